@@ -1,0 +1,14 @@
+// Opening book and learning: book files, move choice, builder and learning.
+#pragma once
+#include <cstdio>
+
+extern FILE* book_bin_handle;
+extern FILE* books_bin_handle;
+extern FILE* start_book;
+extern FILE* bookc_bin_handle;
+
+// Opens the three book files of the book directory and rejects a book.bin of
+// an older format.
+void OpenBookFiles();
+// 1 when a book.bin trailer names version 20.17 or later.
+int BookVersionIsUsable(FILE* book);

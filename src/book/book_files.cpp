@@ -1,0 +1,52 @@
+#include "book/book.h"
+
+#include "driver/driver.h"
+
+FILE* book_bin_handle = nullptr;
+FILE* books_bin_handle = nullptr;
+FILE* start_book = nullptr;
+FILE* bookc_bin_handle = nullptr;
+
+int BookVersionIsUsable(FILE* book) {
+  // A file shorter than its 4-byte trailer holds no version at all.
+  if (fseek(book, 0, SEEK_END) != 0) return 0;
+  long size = ftell(book);
+  if (size < 4 || fseek(book, size - 4, SEEK_SET) != 0) return 0;
+  unsigned char trailer[4];
+  if (fread(trailer, 1, 4, book) != 4) return 0;
+  int32_t version = static_cast<int32_t>(static_cast<uint32_t>(trailer[0]) | static_cast<uint32_t>(trailer[1]) << 8 |
+                                         static_cast<uint32_t>(trailer[2]) << 16 |
+                                         static_cast<uint32_t>(trailer[3]) << 24);
+  int major = version >> 16;
+  int minor = version & 0xffff;
+  return major > 20 || (major == 20 && minor >= 17);
+}
+
+void OpenBookFiles() {
+  char name[256];
+  snprintf(name, sizeof name, "%s/book.bin", book_dir);
+  book_bin_handle = fopen(name, "rb+");
+  if (!book_bin_handle) {
+    book_bin_handle = fopen(name, "rb");
+    if (book_bin_handle) {
+      LogPrint(128, "unable to open book file [%s/book.bin] for \"write\".\n", book_dir);
+      LogPrint(128, "learning is disabled\n");
+    } else {
+      LogPrint(128, "unable to open book file [%s/book.bin].\n", book_dir);
+      LogPrint(128, "book is disabled\n");
+    }
+  }
+  snprintf(name, sizeof name, "%s/books.bin", book_dir);
+  books_bin_handle = fopen(name, "rb");
+  start_book = books_bin_handle;
+  if (!books_bin_handle) LogPrint(128, "unable to open book file [%s/books.bin].\n", book_dir);
+  snprintf(name, sizeof name, "%s/bookc.bin", book_dir);
+  bookc_bin_handle = fopen(name, "rb");
+  if (bookc_bin_handle) LogPrint(128, "found computer opening book file [%s/bookc.bin].\n", book_dir);
+  if (book_bin_handle && !BookVersionIsUsable(book_bin_handle)) {
+    LogPrint(4095, "\nERROR!  book.bin not made by version 20.17 or later\n");
+    fclose(book_bin_handle);
+    if (books_bin_handle) fclose(books_bin_handle);
+    book_bin_handle = books_bin_handle = start_book = nullptr;
+  }
+}

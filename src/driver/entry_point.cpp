@@ -1,0 +1,3 @@
+#include "driver/driver.h"
+
+int main(int argument_count, char** arguments) { Main(argument_count, arguments); }

@@ -1,0 +1,125 @@
+#include <cstring>
+
+#include "driver/driver.h"
+#include "platform/console.h"
+
+FILE* command_source = nullptr;
+char command_line[command_line_size];
+char input_buffer[input_buffer_size];
+
+// Set while the rest of an overlong line is being thrown away.
+static int dropping_long_line = 0;
+
+static void DropOverlongLine() {
+  printf("ERROR: input line longer than %d characters ignored\n", command_line_size - 1);
+  fflush(stdout);
+}
+
+// Appends bytes to the input area, throwing away any line too long to hold.
+static void AppendInput(const char* bytes, long count) {
+  long start = 0;
+  if (dropping_long_line) {
+    const char* newline = static_cast<const char*>(memchr(bytes, '\n', static_cast<size_t>(count)));
+    if (!newline) return;
+    dropping_long_line = 0;
+    start = newline - bytes + 1;
+  }
+  size_t length = strlen(input_buffer);
+  for (long i = start; i < count; i++) {
+    if (bytes[i] == 0) continue;  // a NUL would end the text early
+    if (length + 1 >= sizeof input_buffer) {
+      // Only a line longer than the area can fill it: no newline is buffered.
+      if (!strchr(input_buffer, '\n')) {
+        DropOverlongLine();
+        input_buffer[0] = 0;
+        length = 0;
+        const char* newline =
+            static_cast<const char*>(memchr(bytes + i, '\n', static_cast<size_t>(count - i)));
+        if (!newline) {
+          dropping_long_line = 1;
+          return;
+        }
+        i = newline - bytes;
+        continue;
+      }
+      break;  // cannot happen: reads are sized to the free space
+    }
+    input_buffer[length++] = bytes[i];
+  }
+  input_buffer[length] = 0;
+}
+
+int FillInputBuffer() {
+  if (!command_source) command_source = stdin;
+  char bytes[512];
+  size_t room = sizeof input_buffer - 1 - strlen(input_buffer);
+  size_t wanted = room < sizeof bytes ? room : sizeof bytes;
+  if (wanted == 0) wanted = sizeof bytes;  // a full area without newline is dropped on append
+  long count;
+  int error_number = 0;
+  do {
+    error_number = 0;
+    count = ReadDescriptor(fileno(command_source), bytes, wanted, &error_number);
+  } while (count < 0 && error_number == 4);
+  if (count > 0) {
+    AppendInput(bytes, count);
+    return 1;
+  }
+  if (count == 0) {
+    // A last line without its newline is still a line.
+    size_t length = strlen(input_buffer);
+    if (length > 0 && length + 2 <= sizeof input_buffer && !strchr(input_buffer, '\n') && !dropping_long_line) {
+      input_buffer[length] = '\n';
+      input_buffer[length + 1] = 0;
+    }
+    if (command_source != stdin) fclose(command_source);
+    command_source = stdin;
+    dropping_long_line = 0;
+    return 0;
+  }
+  LogPrint(4095, "ERROR!  input I/O stream is unreadable, exiting.\n");
+  ExitProgram(1);
+}
+
+int TakeBufferedLine(char* destination) {
+  char* newline = strchr(input_buffer, '\n');
+  if (!newline) return 0;
+  *newline = 0;
+  char* carriage_return = strchr(input_buffer, '\r');
+  if (carriage_return) *carriage_return = ' ';
+  if (strlen(input_buffer) >= command_line_size) {
+    DropOverlongLine();
+    destination[0] = 0;
+  } else {
+    strcpy(destination, input_buffer);
+  }
+  memmove(input_buffer, newline + 1, strlen(newline + 1) + 1);
+  return 1;
+}
+
+int TakeInputLine(int wait, char* destination) {
+  destination[0] = 0;
+  if (TakeBufferedLine(destination)) return 1;
+  if (wait) {
+    while (!strchr(input_buffer, '\n'))
+      if (!FillInputBuffer() && !strchr(input_buffer, '\n')) return -1;
+    return TakeBufferedLine(destination);
+  }
+  if (!InputWaiting()) return 0;
+  FillInputBuffer();
+  return TakeBufferedLine(destination);
+}
+
+int InputWaiting() {
+  if (!xboard_mode && !ics_mode && !DescriptorIsTerminal(0)) return 0;
+  if (batch_mode) return 0;
+  if (strchr(input_buffer, '\n')) return 1;
+  if (!xboard_mode) return KeyWasHit(0);
+  long waiting = BytesWaiting(0);
+  return waiting > 0 ? static_cast<int>(waiting > 1000000 ? 1000000 : waiting) : 0;
+}
+
+void ClearInputBuffer() {
+  input_buffer[0] = 0;
+  dropping_long_line = 0;
+}

@@ -1,0 +1,22 @@
+// Threads, processor placement and the processor topology.
+#pragma once
+#include <cstdint>
+
+// Starts a detached thread running entry(argument); false when it cannot be created.
+bool StartDetachedThread(void (*entry)(int), int argument);
+
+// Number of processors the process may use.
+int CountProcessors();
+
+// Highest NUMA node number the system describes, or -1 when it describes none.
+int ReadHighestNumaNode();
+// Processor mask (processors 0..63) of a node; 0 when unknown or empty.
+uint64_t ReadNodeProcessorMask(int node);
+
+// Processor the calling thread runs on now, -1 when unknown.
+int CurrentProcessor();
+// Binds the calling thread to the processors of mask; returns the previous mask (0 when unknown).
+uint64_t BindCurrentThread(uint64_t mask);
+
+// Lets a spinning thread yield the processor's pipeline to its sibling.
+void PauseSpin();

@@ -1,0 +1,27 @@
+// Runs the real engine binary through pipes, as an interface would.
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+struct EngineRun {
+  int exit_code = -1;
+  std::string output;
+  std::vector<std::string> Lines() const;
+};
+
+struct EngineLaunch {
+  std::vector<std::string> arguments;
+  std::string input;
+  std::string working_directory;  // empty: a fresh temporary directory
+  std::vector<std::pair<std::string, std::string>> environment;
+  int timeout_seconds = 60;
+};
+
+EngineRun RunEngine(const EngineLaunch& launch);
+
+// A fresh empty directory under the system's temporary directory.
+std::string MakeTemporaryDirectory();
+std::string ReadWholeFile(const std::string& path);
+void WriteWholeFile(const std::string& path, const std::string& text);
+bool PathExists(const std::string& path);
