@@ -90,11 +90,108 @@ uint32_t ClockCentiseconds();
 // Copies at most capacity - 1 characters and always terminates.
 void CopyBoundedText(char* destination, const char* source, size_t capacity);
 
-// ---- Start-up tables and set-up ----------------------------------------
+// ---- Bit helpers and start-up tables -----------------------------------
+int HighestSetBit(uint64_t set);  // 16 for an empty set
+int LowestSetBit(uint64_t set);   // 64 for an empty set
+int CountSetBits(uint64_t set);
+
+extern uint8_t msb_table16[65536];
+extern uint8_t lsb_table16[65536];
+extern uint8_t msb_table8[256];
+extern uint8_t lsb_table8[256];
+extern uint8_t popcount8[256];
+extern uint8_t first_pair8[256];
+extern uint8_t inner_gap8[256];
+extern uint8_t wing_outside[256][256];
+extern uint8_t wing_reach[256][256];
+
+extern uint64_t square_bit[65];
+extern uint64_t square_clear[65];
+extern uint64_t rank_squares[8];
+extern uint64_t file_squares[8];
+extern uint64_t beside_squares[64];
+extern uint64_t pawn_support[2][64];
+extern uint64_t files_fgh, files_efgh, files_abc, files_abcd;
+extern uint64_t centre_pawn_start;
+extern uint64_t kingside_rook_trap[2][3];
+extern uint64_t queenside_rook_trap[2][3];
+extern uint64_t hash_soft_clear_mask;
+
+extern uint64_t pawn_hits[2][64];
+extern uint64_t knight_hits[64];
+extern uint64_t king_hits[64];
+// Directions in table order: -9, -7, +9, +7, +1, +8, -1, -8.
+extern uint64_t ray_mask[8][64];
+extern uint64_t between_set[64][64];
+extern int8_t line_step[64][64];
+
+extern uint64_t bishop_mask[64], rook_mask[64];
+extern const int bishop_shift[64], rook_shift[64];
+extern const uint64_t bishop_magic[64], rook_magic[64];
+extern uint64_t* bishop_attack_base[64];
+extern uint64_t* rook_attack_base[64];
+
+inline uint64_t BishopAttacks(int square, uint64_t occupied) {
+  return bishop_attack_base[square][((occupied & bishop_mask[square]) * bishop_magic[square]) >> bishop_shift[square]];
+}
+inline uint64_t RookAttacks(int square, uint64_t occupied) {
+  return rook_attack_base[square][((occupied & rook_mask[square]) * rook_magic[square]) >> rook_shift[square]];
+}
+inline uint64_t QueenAttacks(int square, uint64_t occupied) {
+  return BishopAttacks(square, occupied) | RookAttacks(square, occupied);
+}
+
 void BuildBitTables();
 void BuildMagicAttacks();
 void BuildSquareSets();
-void DrawHashKeys();
 void BuildAttackTables();
-// Sets up the game's starting position in the (root) block with status.
+
+// ---- Hash keys and random generator ------------------------------------
+extern uint64_t piece_keys[2][7][64];
+extern uint64_t castle_keys[2][2];
+extern uint64_t ep_keys[65];
+extern uint64_t book_side_keys[2];
+
+void DrawHashKeys();
+uint32_t NextRandom();
+
+// ---- Position set-up ---------------------------------------------------
+// All three work on the root block; status receives the ply fields.
+extern char start_fen[256];
 void SetInitialPosition(SearchBlock* block, PlyStatus* status);
+void RebuildBitboards(SearchBlock* block, PlyStatus* status);
+void LoadFenPosition(SearchBlock* block, PlyStatus* status, int field_count, const char* const* fields,
+                     int stored_start);
+// 1 when the root position is illegal (with a message for every fault).
+int CheckPositionLegal(SearchBlock* block);
+
+// ---- Make and take back ------------------------------------------------
+void PlayMove(SearchBlock* block, int ply, Move move, int side);
+void TakeBackMove(SearchBlock* block, int ply, Move move, int side);
+
+// ---- Move generation ---------------------------------------------------
+// Each appends to list and returns the end of the list.
+Move* ListCaptures(SearchBlock* block, int ply, int side, Move* list);
+Move* ListQuietMoves(SearchBlock* block, int ply, int side, Move* list);
+Move* ListEvasions(SearchBlock* block, int ply, int side, Move* list);
+int PieceIsPinned(SearchBlock* block, int side, int square);
+int MoveIsPlayable(SearchBlock* block, int ply, int side, Move move);
+
+// ---- Attacks and exchange ----------------------------------------------
+extern const int swap_value[8];
+int SideAttacksSquare(SearchBlock* block, int square, int side);
+int ExchangeScore(SearchBlock* block, int from, int to, int side);
+
+// ---- Move notation -----------------------------------------------------
+const char* MoveToSan(SearchBlock* block, Move move, int ply, int side);
+// Both cut text at its first '!' and '?'; 0 when it names no move or several.
+Move SanToMove(SearchBlock* block, char* text, int ply, int side, int silent, int use_ponder_replies);
+Move ParseCoordinateMove(SearchBlock* block, char* text, int ply, int side, int silent, int use_ponder_replies);
+int SanMovePiece(SearchBlock* block, char* text, int ply, int side);
+
+// ---- Board display and consistency check -------------------------------
+void ShowBoard(FILE* stream, Position position);
+void ShowMoveFields(const char* label, Move move);
+void ShowBitboardPair(uint64_t first, uint64_t second);
+// Returns only when the root record agrees with itself; otherwise reports and ends the program.
+void VerifyPositionRecord(SearchBlock* block, Move move, const char* label);

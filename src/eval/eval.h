@@ -22,6 +22,9 @@ struct PawnTableEntry {
 };
 static_assert(sizeof(PawnTableEntry) == 40);
 
+// The tunable piece values (evaluation terms "pawn value" .. "queen value").
+extern int piece_values[7];
+
 extern PawnTableEntry* pawn_table;
 extern uint64_t pawn_table_entries;
 extern int pawn_table_bits;
