@@ -1,0 +1,16 @@
+// Analysis and test tools: analyze mode, annotation, test suites, the
+// evaluation symmetry test, perft and the benchmark.
+#pragma once
+#include <cstdint>
+
+#include "board/board.h"
+
+// ---- Perft -------------------------------------------------------------
+// Leaf paths counted by the perft runs since it was last cleared.
+extern uint64_t perft_count;
+
+// Adds to perft_count the legal move sequences of length depth from the block's
+// position, side to move, moves made from ply on. The list of ply starts at
+// move_list_end[ply - 1]. A walk that would run past the move store or the ply
+// arrays counts nothing below that point.
+void RunPerft(SearchBlock* block, int ply, int depth, int side);
