@@ -32,8 +32,10 @@ void SwitchCommandSource(FILE* file) {
     memcpy(waiting_standard_input, input_buffer, sizeof input_buffer);
     waiting_input_dropping = dropping_long_line;
     standard_input_waits = 1;
+  } else if (command_source != file) {
+    // A command file that is replaced is never read again: it goes with its bytes.
+    fclose(command_source);
   }
-  // A command file that is replaced is never read again: its bytes go.
   input_buffer[0] = 0;
   dropping_long_line = 0;
   command_source = file;
