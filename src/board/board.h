@@ -209,6 +209,8 @@ uint64_t AttackersOfSquare(SearchBlock* block, int square, uint64_t occupied);
 int ExchangeScore(SearchBlock* block, int from, int to, int side);
 
 // ---- Move notation -----------------------------------------------------
+// Moves are written in the long form (Ng1f3, e2e4) when set.
+extern int long_algebraic;
 const char* MoveToSan(SearchBlock* block, Move move, int ply, int side);
 // Both cut text at its first '!' and '?'; 0 when it names no move or several.
 Move SanToMove(SearchBlock* block, char* text, int ply, int side, int silent, int use_ponder_replies);

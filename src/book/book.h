@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdio>
 
+struct SearchBlock;
+
 extern FILE* book_bin_handle;
 extern FILE* books_bin_handle;
 extern FILE* start_book;
@@ -12,3 +14,7 @@ extern FILE* bookc_bin_handle;
 void OpenBookFiles();
 // 1 when a book.bin trailer names version 20.17 or later.
 int BookVersionIsUsable(FILE* book);
+
+// Book learning and result learning. mode 0 records a search, 1 learns from
+// the book line now, 2 learns the game's result; given 1 takes value as it is.
+void LearnBook(SearchBlock* block, int wtm, int value, int depth, int given, int mode);
