@@ -122,6 +122,7 @@ extern uint64_t bucket_mask;
 extern uint64_t hash_table_bytes;
 
 void WipeHashTables();
+void RefreshHashBeforeSearch(SearchBlock* block);
 
 // ---- Threads and large blocks ------------------------------------------
 extern int numa_probed;
