@@ -19,8 +19,3 @@ void RunPerft(SearchBlock* block, int ply, int depth, int side);
 // Scores every position of the file as read and mirrored; reports those whose
 // four scores differ.
 void RunEvalTest(SearchBlock* block, const char* file_name);
-
-// Both work on the root block. Mirror the game position: ranks with colours swapped (and the side to move
-// and castling rights with them), or files.
-void FlipRootBoard(SearchBlock* block);
-void FlopRootBoard(SearchBlock* block);
