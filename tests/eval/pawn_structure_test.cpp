@@ -89,3 +89,20 @@ TEST_F(PawnStructureTest, PawnlessPositionsNeverTrustLeftoverBytes) {
   EXPECT_EQ(Root()->pawn_entry.open_files, 0xff);
 }
 }  // namespace
+
+namespace {
+// A term change empties every cached pawn entry, so no score depends on history.
+TEST_F(PawnStructureTest, TermChangesNeverLeaveStaleEntries) {
+  SetUpPosition("4k3/p1p5/8/8/4PP2/8/8/4K3 w - -");
+  int before = Score();
+  pawn_duo += 10;
+  MirrorBlackTables();
+  int changed = Score();
+  ClearPawnHash();
+  EXPECT_EQ(Score(), changed);
+  EXPECT_EQ(changed, before + 2 * 10);
+  pawn_duo -= 10;
+  MirrorBlackTables();
+  EXPECT_EQ(Score(), before);
+}
+}  // namespace

@@ -43,6 +43,18 @@ TEST_F(ScorePositionTest, ConcreteScores) {
   }
 }
 
+TEST_F(ScorePositionTest, DrawnMaterialScoresTheDrawScore) {
+  engine_state->draw_value[1] = 30;
+  SetUpPosition("4k3/8/8/8/8/8/8/3NK3 w - -");
+  EXPECT_EQ(Score(), 30);
+  SetUpPosition("4k3/8/8/8/8/8/8/3NK3 b - -");
+  EXPECT_EQ(Score(), -30);
+  // A lone pawn against a knight: neither side gets past the draw score.
+  SetUpPosition("4k3/8/8/8/8/8/4P3/3nK3 w - -");
+  EXPECT_EQ(Score(), 30);
+  engine_state->draw_value[1] = 0;
+}
+
 TEST_F(ScorePositionTest, EndgameRules) {
   SetUpPosition("k7/8/2K5/8/8/8/8/7R w - -");
   EXPECT_EQ(ScoreLoneKingMopUp(Root(), 1), 210);
