@@ -112,6 +112,12 @@ TEST_F(MoveGenerationTest, EvasionCases) {
   for (Move move : Evasions(1)) EXPECT_NE(MoveTo(move), Sq("e3"));
   SetUpFen("6k1/8/8/8/1b6/8/3K4/8 w - -");
   for (Move move : Evasions(1)) EXPECT_NE(MoveTo(move), Sq("e1"));
+  // King moves first, then the pieces, then pawn captures toward the a-file and the h-file.
+  SetUpFen("4k3/8/8/8/8/4r3/3P1P2/2N1K3 w - -");
+  EXPECT_EQ(Evasions(1), (std::vector<Move>{BuildMove(e1, f1, king), BuildMove(e1, d1, king),
+                                             BuildMove(c1, Sq("e2"), knight),
+                                             BuildMove(Sq("f2"), Sq("e3"), pawn, rook),
+                                             BuildMove(Sq("d2"), Sq("e3"), pawn, rook)}));
   // The pawn that has just checked by its double step can be taken en passant.
   SetUpFen("6k1/8/8/3Pp3/5K2/8/8/8 w - e6");
   std::vector<Move> evasions = Evasions(1);
