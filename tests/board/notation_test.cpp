@@ -122,6 +122,8 @@ TEST_F(Notation, PromotionsChecksAndMates) {
   EXPECT_EQ(Read("e7e8Q"), Read("e7e8=Q"));
   EXPECT_EQ(Read("e7e8q"), Read("e8=Q"));
   EXPECT_NE(Read("e8=Q"), 0u);
+  EXPECT_EQ(Read("e8q"), Read("e8=Q"));
+  EXPECT_EQ(MovePromote(Read("e8N")), knight);
   EXPECT_EQ(Read("e7e8"), 0u);
   SetUpFen("3r4/4Pk2/8/8/8/8/8/4K3 w - -");
   EXPECT_EQ(San(Read("exd8=N")), "exd8=N+");
