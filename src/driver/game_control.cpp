@@ -67,9 +67,7 @@ void SoundAlarm() {
 
 void SpeakWord(const char* word) {
   if (!speech_enabled) return;
-  char command[192];
-  snprintf(command, sizeof command, ".\\Speak.exe %s", word);
-  RunShellCommand(command);
+  RunSpeechProgram(word);
 }
 
 void PrintDrawClaim(const char* claim, const char* result_line) {
