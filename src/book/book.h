@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdio>
 
+struct SearchBlock;
+
 extern FILE* book_bin_handle;
 extern FILE* books_bin_handle;
 extern FILE* start_book;
@@ -12,3 +14,6 @@ extern FILE* bookc_bin_handle;
 void OpenBookFiles();
 // 1 when a book.bin trailer names version 20.17 or later.
 int BookVersionIsUsable(FILE* book);
+
+// 1 when the books give a move for the root: it is left in the block's pv_lines[1].
+int ChooseBookMove(SearchBlock* block, int wtm, int root_list_ready);

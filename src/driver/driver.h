@@ -118,6 +118,7 @@ extern int opponent_time_used;
 extern int engine_time_used;
 extern int kibitz_level;
 extern int ics_channel;
+extern char ics_channel_title[128];
 extern int tournament_play;
 extern int8_t speech_enabled;
 extern int8_t alarm_char;
@@ -181,6 +182,8 @@ int TakeInputLine(int wait, char* destination);
 // Takes a buffered line if one is complete; 1 when it did.
 int TakeBufferedLine(char* destination);
 int InputWaiting();
+// Handles the lines that arrive while the engine searches (main thread only).
+void HandleInputWhileSearching(SearchBlock* block);
 void ClearInputBuffer();
 
 // ---- Game loop and game control ----------------------------------------

@@ -31,6 +31,9 @@ extern int pawn_table_bits;
 extern uint64_t pawn_table_mask;
 extern uint64_t pawn_table_bytes;
 
+// The static score of the block's position for the side to move; the window serves the lazy cuts.
+int ScorePosition(SearchBlock* block, int ply, int wtm, int alpha, int beta);
+
 // Start-up tables of the evaluation.
 void BuildEvalSets();
 void BuildPawnRaceSets();
