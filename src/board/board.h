@@ -141,6 +141,11 @@ inline uint64_t QueenAttacks(int square, uint64_t occupied) {
   return BishopAttacks(square, occupied) | RookAttacks(square, occupied);
 }
 
+// The relevant occupancy of a slider on square, and its attacks found by walking the rays
+// (orthogonal 1 rook, 0 bishop). They build the magic tables; lookups use the inline forms above.
+uint64_t SliderRelevantMask(int square, int orthogonal);
+uint64_t SliderRayAttacks(int square, uint64_t occupied, int orthogonal);
+
 void BuildBitTables();
 void BuildMagicAttacks();
 void BuildSquareSets();
@@ -152,8 +157,17 @@ extern uint64_t castle_keys[2][2];
 extern uint64_t ep_keys[65];
 extern uint64_t book_side_keys[2];
 
+// The generator: 55 words and two lag indices, seeded by the first draw.
+extern uint32_t random_state[55];
+extern int random_index_i, random_index_j;
+extern int random_unseeded;
+
 void DrawHashKeys();
 uint32_t NextRandom();
+// The keys of the block's board with the given ply fields, computed from scratch.
+void ComputePositionKeys(SearchBlock* block, const PlyStatus* status, uint64_t* hash_key, uint64_t* pawn_hash_key);
+// White's material minus black's from the piece sets, at the current piece values.
+int ComputeMaterialBalance(SearchBlock* block);
 
 // ---- Position set-up ---------------------------------------------------
 // All three work on the root block; status receives the ply fields.
@@ -170,6 +184,16 @@ void PlayMove(SearchBlock* block, int ply, Move move, int side);
 void TakeBackMove(SearchBlock* block, int ply, Move move, int side);
 
 // ---- Move generation ---------------------------------------------------
+// Scan order: white takes a set's highest square first, black its lowest.
+template <int side>
+inline int ScanSquare(uint64_t set) {
+  return side ? 63 - __builtin_clzll(set) : __builtin_ctzll(set);
+}
+// Largest number of pseudo-legal moves one position can give, with room to spare.
+constexpr int max_moves_per_ply = 256;
+// 1 when side may castle on the wing (0 king side, 1 queen side) as far as the
+// squares go: those between king and rook empty, the king's three squares not attacked.
+int CastlingSquaresAllow(SearchBlock* block, int side, int wing);
 // Each appends to list and returns the end of the list.
 Move* ListCaptures(SearchBlock* block, int ply, int side, Move* list);
 Move* ListQuietMoves(SearchBlock* block, int ply, int side, Move* list);
@@ -180,9 +204,13 @@ int MoveIsPlayable(SearchBlock* block, int ply, int side, Move move);
 // ---- Attacks and exchange ----------------------------------------------
 extern const int swap_value[8];
 int SideAttacksSquare(SearchBlock* block, int square, int side);
+// Men of both colours that attack square, sliders seen through the given occupancy.
+uint64_t AttackersOfSquare(SearchBlock* block, int square, uint64_t occupied);
 int ExchangeScore(SearchBlock* block, int from, int to, int side);
 
 // ---- Move notation -----------------------------------------------------
+// Moves are written in the long form (Ng1f3, e2e4) when set.
+extern int long_algebraic;
 const char* MoveToSan(SearchBlock* block, Move move, int ply, int side);
 // Both cut text at its first '!' and '?'; 0 when it names no move or several.
 Move SanToMove(SearchBlock* block, char* text, int ply, int side, int silent, int use_ponder_replies);
@@ -193,5 +221,8 @@ int SanMovePiece(SearchBlock* block, char* text, int ply, int side);
 void ShowBoard(FILE* stream, Position position);
 void ShowMoveFields(const char* label, Move move);
 void ShowBitboardPair(uint64_t first, uint64_t second);
-// Returns only when the root record agrees with itself; otherwise reports and ends the program.
+// Runs every test of the consistency check on the block's position against the given ply
+// fields, reporting each failure (general category), and returns the number that failed.
+int CountRecordFaults(SearchBlock* block, const PlyStatus* status);
+// Returns only when the record agrees with itself; otherwise reports and ends the program.
 void VerifyPositionRecord(SearchBlock* block, Move move, const char* label);

@@ -17,3 +17,6 @@ int BookVersionIsUsable(FILE* book);
 
 // 1 when the books give a move for the root: it is left in the block's pv_lines[1].
 int ChooseBookMove(SearchBlock* block, int wtm, int root_list_ready);
+// Book learning and result learning. mode 0 records a search, 1 learns from
+// the book line now, 2 learns the game's result; given 1 takes value as it is.
+void LearnBook(SearchBlock* block, int wtm, int value, int depth, int given, int mode);

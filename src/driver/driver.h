@@ -158,15 +158,43 @@ extern char personality_dir[directory_size];
 extern const char version_text[];
 extern Position saved_position;
 
-constexpr int token_count = 256;
+constexpr int token_buffers = 256;
 constexpr int token_size = 128;
+constexpr int max_tokens = 255;
 extern char (*tokens)[token_size];
+// Words of the last split of command_line.
+extern int token_count;
 
 [[noreturn]] void Main(int argument_count, char** arguments);
 void StartUpEngine();
 
-// Runs the text of command_line against the block; 0 when it is no command.
+// ---- Command interpreter -----------------------------------------------
+// Runs the text of command_line against the block and returns its result
+// code: 0 no command, 1 done, 2 needs an idle engine, 3 done and any search
+// must stop, -1 search now.
 int ExecuteCommand(SearchBlock* block);
+// Splits line into words (at most 255 of at most 127 characters); returns their number.
+int SplitLine(const char* line, char (*words)[token_size], const char* delimiters);
+// 1 when typed is keyword or a prefix of it.
+int MatchCommandKeyword(const char* keyword, const char* typed);
+// The engine thinks or ponders: commands that change the game must wait.
+int EngineIsBusy();
+// Cleared while lines come from a personality or test file: they never reach the shell.
+extern int shell_escape_allowed;
+// Puts text into command_line and runs it (the outer command's words are lost).
+int RunNestedCommand(SearchBlock* block, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// ---- Driver text helpers -----------------------------------------------
+const char* FormatSize(uint32_t value, int binary);
+int ParseClockText(const char* text);
+const char* FormatClockHours(uint32_t centiseconds);
+// Both return an empty text so that a call can stand as a "%s" argument.
+const char* SetConsoleHighlight();
+const char* SetConsoleNormal();
+// A decimal number as the commands read it: blanks and a sign allowed, 0 when there is none.
+int ReadInteger(const char* text);
+// A size with optional K/k (times 1024) and M/m (times 1048576) anywhere in the word.
+uint64_t ReadSize(const char* text);
 
 // ---- Input -------------------------------------------------------------
 constexpr int command_line_size = 512;
@@ -184,12 +212,62 @@ int TakeBufferedLine(char* destination);
 int InputWaiting();
 // Handles the lines that arrive while the engine searches (main thread only).
 void HandleInputWhileSearching(SearchBlock* block);
+// Drops the buffered bytes of the current command file; bytes of standard
+// input waiting behind that file are kept.
 void ClearInputBuffer();
+// Makes a file the current command source; standard input's buffered bytes wait until it ends.
+void SwitchCommandSource(FILE* file);
+// Closes the current command file (if any) and goes back to standard input.
+void ReturnToStandardInput();
 
 // ---- Game loop and game control ----------------------------------------
 [[noreturn]] void RunGameLoop();
 [[noreturn]] void ExitProgram(int exit_code);
+// Flag 1 takes the snapshot of the player settings; 0 starts a new game.
 void ResetForNewGame(int snapshot_only);
+
+void PlayGameMove(SearchBlock* block, Move move, int side);
+// 2 fifty-move rule, 1 threefold repetition, 0 neither.
+int CheckRepetitionDraw(SearchBlock* block, int ply, int side);
+// value is seen from the side to move (wtm): 2 neither side can win, 1 level piece material, 0 otherwise.
+int CheckMaterialDraw(SearchBlock* block, int value);
+// The material rule without the value test: 2 neither side can win, 1 level
+// piece material without pawns, 0 otherwise.
+int ClassifyPieceMaterial(SearchBlock* block);
+void WeighResignAndDrawOffer(SearchBlock* block, int value);
+// Answers the opponent's draw offer after the engine's search with its value.
+void AnswerDrawOffer(int value);
+// opponent non-zero charges the opponent's clock, 0 the engine's.
+void UpdateClocksAfterMove(int time_used, int opponent);
+// The draw claims after the opponent's move; 1 when a fifty-move or repetition claim was made.
+int ClaimDrawAfterOpponentMove(SearchBlock* block);
+// Prints a claim highlighted at the console, and the result line in xboard mode.
+void PrintDrawClaim(const char* claim, const char* result_line);
+// Runs the speech program with one word when speech is on.
+void SpeakWord(const char* word);
+// Writes the alarm character at the console when it is set.
+void SoundAlarm();
+// Clears ponder_move and the previous line.
+void ForgetPrediction();
+// Text of the half-move about to be played: 2 move - 1 - side.
+int CurrentHalfMove();
+
+struct PlayerSnapshot {
+  int book_width, kibitz_level, ics_channel, resign_threshold, resign_count, draw_count, accept_draws,
+      learning_flags;
+};
+extern PlayerSnapshot player_snapshot;
+extern int time_usage;
+
+// ---- Texts the game keeps ----------------------------------------------
+constexpr int tag_size = 128;
+extern char tag_event[tag_size], tag_site[tag_size], tag_round[tag_size], tag_date[tag_size];
+extern char tag_white[tag_size], tag_white_elo[tag_size], tag_black[tag_size], tag_black_elo[tag_size];
+extern char tag_result[tag_size];
+extern char book_reply_text[512];
+
+// ---- Board editor ------------------------------------------------------
+void RunBoardEditor();
 
 // ---- Log and game-history files ----------------------------------------
 extern int log_number;

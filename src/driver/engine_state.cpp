@@ -90,3 +90,6 @@ void SetSearchDefaults() {
   state.timebook_moves = 0;
   state.end_idle_threads = 1;
 }
+
+int time_usage = 0;
+PlayerSnapshot player_snapshot;

@@ -10,6 +10,47 @@ char input_buffer[input_buffer_size];
 // Set while the rest of an overlong line is being thrown away.
 static int dropping_long_line = 0;
 
+// Bytes of standard input read before a command file became current; they
+// run after the file, in the order they arrived.
+static char waiting_standard_input[input_buffer_size];
+static int standard_input_waits = 0;
+static int waiting_input_dropping = 0;
+
+static void RestoreWaitingStandardInput() {
+  if (!standard_input_waits) return;
+  standard_input_waits = 0;
+  size_t length = strlen(input_buffer);
+  size_t extra = strlen(waiting_standard_input);
+  // The file's unfinished text gives way when both do not fit.
+  if (length + extra + 1 > sizeof input_buffer) length = 0;
+  memcpy(input_buffer + length, waiting_standard_input, extra + 1);
+  dropping_long_line = waiting_input_dropping;
+}
+
+void SwitchCommandSource(FILE* file) {
+  if (!command_source || command_source == stdin) {
+    memcpy(waiting_standard_input, input_buffer, sizeof input_buffer);
+    waiting_input_dropping = dropping_long_line;
+    standard_input_waits = 1;
+  } else if (command_source != file) {
+    // A command file that is replaced is never read again: it goes with its bytes.
+    fclose(command_source);
+  }
+  input_buffer[0] = 0;
+  dropping_long_line = 0;
+  command_source = file;
+}
+
+void ReturnToStandardInput() {
+  if (command_source && command_source != stdin) {
+    fclose(command_source);
+    input_buffer[0] = 0;
+    dropping_long_line = 0;
+  }
+  command_source = stdin;
+  RestoreWaitingStandardInput();
+}
+
 static void DropOverlongLine() {
   printf("ERROR: input line longer than %d characters ignored\n", command_line_size - 1);
   fflush(stdout);
@@ -75,6 +116,7 @@ int FillInputBuffer() {
     if (command_source != stdin) fclose(command_source);
     command_source = stdin;
     dropping_long_line = 0;
+    RestoreWaitingStandardInput();
     return 0;
   }
   LogPrint(4095, "ERROR!  input I/O stream is unreadable, exiting.\n");
@@ -101,9 +143,18 @@ int TakeInputLine(int wait, char* destination) {
   destination[0] = 0;
   if (TakeBufferedLine(destination)) return 1;
   if (wait) {
-    while (!strchr(input_buffer, '\n'))
-      if (!FillInputBuffer() && !strchr(input_buffer, '\n')) return -1;
-    return TakeBufferedLine(destination);
+    for (;;) {
+      FILE* source = command_source ? command_source : stdin;
+      int unfinished_line = input_buffer[0] != 0 && !dropping_long_line;
+      if (FillInputBuffer()) {
+        if (TakeBufferedLine(destination)) return 1;
+        continue;
+      }
+      // The end of a command file that finished its last line is reported,
+      // even when standard input has lines waiting behind it.
+      if (source != stdin && !unfinished_line) return -1;
+      return TakeBufferedLine(destination) ? 1 : -1;
+    }
   }
   if (!InputWaiting()) return 0;
   FillInputBuffer();
@@ -120,6 +171,7 @@ int InputWaiting() {
 }
 
 void ClearInputBuffer() {
+  if (!command_source || command_source == stdin) return;
   input_buffer[0] = 0;
   dropping_long_line = 0;
 }

@@ -39,17 +39,14 @@ static void ReadStartUpFile(int pass) {
   snprintf(name, sizeof name, "%s/tolven.rc", rc_dir);
   FILE* file = fopen(name, "rb");
   if (!file) return;
-  command_source = file;
+  SwitchCommandSource(file);
   while (command_source != stdin) {
     if (TakeInputLine(1, command_line) < 0) break;
     bool names_path = strstr(command_line, "path") != nullptr;
     if (names_path != (pass == 1)) continue;
     RunStartUpCommand("rc-file");
   }
-  if (command_source != stdin) {
-    fclose(command_source);
-    command_source = stdin;
-  }
+  if (command_source != stdin) ReturnToStandardInput();
 }
 
 void Main(int argument_count, char** arguments) {
@@ -74,7 +71,7 @@ void Main(int argument_count, char** arguments) {
   root->working_threads = 0;
   root->owner_thread = 0;
   command_source = stdin;
-  tokens = static_cast<char(*)[token_size]>(calloc(token_count, token_size));
+  tokens = static_cast<char(*)[token_size]>(calloc(token_buffers, token_size));
   if (!tokens) exit(1);
 
   for (int i = 1; i < argument_count; i++) {

@@ -176,20 +176,6 @@ void InstallPvMove(SearchBlock* block, int wtm, Move move) {
   StoreWord(&always->key, key);
 }
 
-static void ClearPawnEntries() {
-  if (!pawn_table) return;
-  for (uint64_t i = 0; i < pawn_table_entries; i++) {
-    PawnTableEntry& entry = pawn_table[i];
-    entry.key = 0;
-    entry.score = 0;
-    memset(entry.shield, 0, sizeof entry.shield);
-    memset(entry.passed_files, 0, sizeof entry.passed_files);
-    memset(entry.candidate_files, 0, sizeof entry.candidate_files);
-    entry.passer_flags = 0;
-    entry.outside_flags = 0;
-  }
-}
-
 void WipeHashTables() {
   engine_state->hash_age = 0;
   if (hash_table) {
@@ -199,7 +185,7 @@ void WipeHashTables() {
         entry.key = 0;
       }
   }
-  ClearPawnEntries();
+  ClearPawnHash();
 }
 
 void ResetHashEntries(int also_pawns) {
@@ -212,7 +198,7 @@ void ResetHashEntries(int also_pawns) {
         entry.data = data;
       }
   }
-  if (also_pawns) ClearPawnEntries();
+  if (also_pawns) ClearPawnHash();
   engine_state->search_blocks[0]->pawn_entry.key = 0;
 }
 

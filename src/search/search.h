@@ -91,6 +91,12 @@ inline SearchBlock* const free_block_marker = reinterpret_cast<SearchBlock*>(-1)
 
 extern PvRecord previous_pv;
 
+// The legal moves of the game position, kept while the board shows the
+// predicted one; an illegal entry is 0.
+constexpr int ponder_reply_capacity = 512;
+extern Move ponder_replies[ponder_reply_capacity];
+extern int ponder_reply_count;
+
 // The line of pv_lines[ply - 1] ends at this node.
 void SetLeafPv(SearchBlock* block, int ply, int kind);
 // pv_lines[ply - 1] takes over the line of pv_lines[ply] behind current_move[ply - 1].
@@ -147,7 +153,6 @@ extern int swindle_enabled;
 extern int swindle_mode;
 extern int tb_root_unconfirmed;
 extern Move forced_root_move;
-extern int time_usage;
 extern int test_exit_count;
 extern Move test_solutions[10];
 extern int test_solution_count;

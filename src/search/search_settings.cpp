@@ -15,7 +15,6 @@ int swindle_enabled = 1;
 int swindle_mode = 0;
 int tb_root_unconfirmed = 0;
 Move forced_root_move = 0;
-int time_usage = 0;
 int test_exit_count = 99;
 Move test_solutions[10];
 int test_solution_count = 0;

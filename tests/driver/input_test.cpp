@@ -10,7 +10,7 @@ class InputLines : public EngineStateTest {
   int write_end = -1;
   void SetUp() override {
     EngineStateTest::SetUp();
-    ClearInputBuffer();
+    input_buffer[0] = 0;
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     command_source = fdopen(ends[0], "rb");
@@ -20,7 +20,7 @@ class InputLines : public EngineStateTest {
     if (write_end >= 0) close(write_end);
     if (command_source && command_source != stdin) fclose(command_source);
     command_source = stdin;
-    ClearInputBuffer();
+    input_buffer[0] = 0;
     EngineStateTest::TearDown();
   }
   void Send(const std::string& text) { ASSERT_EQ(write(write_end, text.data(), text.size()), (ssize_t)text.size()); }

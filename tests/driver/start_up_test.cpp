@@ -96,7 +96,13 @@ TEST(StartUp, XboardAnnouncesFeaturesFirstAndUnlogged) {
     int features = IndexOfLine(run, "feature done=0");
     int banner = IndexOfLine(run, "Tolven v22.0 (1 cpus)");
     ASSERT_GE(features, 0) << run.output;
-    EXPECT_LT(features, banner);
+    if (by_environment) {
+      EXPECT_LT(features, banner);
+    } else {
+      // The argument also runs "xboard" in pass 2: greetings, and no general messages after it.
+      EXPECT_GT(IndexOfLine(run, "tellicsnoalias set 1 Tolven v22.0 (1 cpus)"), features);
+      EXPECT_EQ(banner, -1);
+    }
     EXPECT_EQ(ReadWholeFile(directory + "/log.001").find("feature done=0"), std::string::npos);
   }
 }

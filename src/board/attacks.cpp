@@ -1,0 +1,63 @@
+#include "board/board.h"
+#include "search/search.h"
+
+// Fixed exchange values; they do not follow the tunable piece values.
+const int swap_value[8] = {0, 100, 300, 300, 500, 900, 9900, 0};
+
+int SideAttacksSquare(SearchBlock* block, int square, int side) {
+  const Position& position = block->position;
+  const uint64_t* men = position.sets[side];
+  if (pawn_hits[side ^ 1][square] & men[pawn]) return 1;
+  if (knight_hits[square] & men[knight]) return 1;
+  uint64_t occupied = position.w_occupied | position.b_occupied;
+  if (BishopAttacks(square, occupied) & position.bishops_queens & men[0]) return 1;
+  if (RookAttacks(square, occupied) & position.rooks_queens & men[0]) return 1;
+  return (king_hits[square] & men[king]) != 0;
+}
+
+uint64_t AttackersOfSquare(SearchBlock* block, int square, uint64_t occupied) {
+  const Position& position = block->position;
+  return (pawn_hits[0][square] & position.w_pawn) | (pawn_hits[1][square] & position.b_pawn) |
+         (knight_hits[square] & (position.w_knight | position.b_knight)) |
+         (BishopAttacks(square, occupied) & position.bishops_queens) |
+         (RookAttacks(square, occupied) & position.rooks_queens) |
+         (king_hits[square] & (position.w_king | position.b_king));
+}
+
+// The sliders behind a man of type that has just left the occupancy toward square.
+static uint64_t UncoveredSliders(const Position& position, int type, int square, uint64_t occupied) {
+  uint64_t found = 0;
+  if (type == pawn || type == bishop || type == queen)
+    found |= BishopAttacks(square, occupied) & position.bishops_queens;
+  if (type == pawn || type == rook || type == queen) found |= RookAttacks(square, occupied) & position.rooks_queens;
+  return found;
+}
+
+int ExchangeScore(SearchBlock* block, int from, int to, int side) {
+  const Position& position = block->position;
+  uint64_t occupied = position.w_occupied | position.b_occupied;
+  uint64_t attackers = AttackersOfSquare(block, to, occupied);
+  int gain[64];
+  int target = position.board[to], mover = position.board[from];
+  gain[0] = swap_value[target < 0 ? -target : target];
+  int mover_type = mover < 0 ? -mover : mover;
+  int standing = swap_value[mover_type];
+  occupied &= ~(uint64_t{1} << from);
+  attackers = (attackers | UncoveredSliders(position, mover_type, to, occupied)) & occupied;
+  int n = 1;
+  for (int capturing = side ^ 1; attackers && n < 64; capturing ^= 1) {
+    const uint64_t* men = position.sets[capturing];
+    int type = pawn;
+    while (type <= king && !(attackers & men[type])) type++;
+    if (type > king) break;
+    uint64_t square_set = attackers & men[type];
+    occupied &= ~(square_set & (~square_set + 1));
+    attackers = (attackers | UncoveredSliders(position, type, to, occupied)) & occupied;
+    gain[n] = standing - gain[n - 1];
+    standing = swap_value[type];
+    n++;
+  }
+  for (int i = n - 1; i >= 1; i--)
+    if (-gain[i] < gain[i - 1]) gain[i - 1] = -gain[i];
+  return gain[0];
+}

@@ -1,0 +1,148 @@
+// The handlers of the keyword table, one per command (several keywords may
+// share one). Each gets the root block and returns the command's result code.
+#pragma once
+#include "driver/driver.h"
+
+using CommandHandler = int (*)(SearchBlock* block);
+
+// The keyword of the table row being run (for messages of the handler).
+extern const char* matched_keyword;
+// Prints that the row's command is still to come and returns result.
+int ReportCommandPending(int result);
+// The result of a word that is a command only in xboard mode.
+inline int XboardOnlyResult() { return xboard_mode ? 1 : 0; }
+
+// Interpreter.
+int RunNoOpCommand(SearchBlock* block);
+
+// Game and position commands.
+int RunNewCommand(SearchBlock* block);
+int RunForceCommand(SearchBlock* block);
+int RunGoCommand(SearchBlock* block);
+int RunPlayOtherCommand(SearchBlock* block);
+int RunWhiteCommand(SearchBlock* block);
+int RunBlackCommand(SearchBlock* block);
+int RunResetCommand(SearchBlock* block);
+int RunUndoCommand(SearchBlock* block);
+int RunRemoveCommand(SearchBlock* block);
+int RunSetBoardCommand(SearchBlock* block);
+int RunWildCommand(SearchBlock* block);
+int RunEditCommand(SearchBlock* block);
+int RunFlipCommand(SearchBlock* block);
+int RunFlopCommand(SearchBlock* block);
+int RunMoveNumberCommand(SearchBlock* block);
+
+// Files, directories, command files and tools.
+int RunLogCommand(SearchBlock* block);
+int RunPathCommand(SearchBlock* block);
+int RunInputCommand(SearchBlock* block);
+int RunLoadCommand(SearchBlock* block);
+int RunExitCommand(SearchBlock* block);
+int RunEndCommand(SearchBlock* block);
+int RunBatchCommand(SearchBlock* block);
+int RunPerfCommand(SearchBlock* block);
+int RunPerftCommand(SearchBlock* block);
+int RunAnalyzeCommand(SearchBlock* block);
+int RunAnnotateCommand(SearchBlock* block);
+int RunTestCommand(SearchBlock* block);
+int RunEvtestCommand(SearchBlock* block);
+int RunBenchCommand(SearchBlock* block);
+
+// Protocol commands.
+int RunXboardCommand(SearchBlock* block);
+int RunProgressCommand(SearchBlock* block);
+int RunAcceptedCommand(SearchBlock* block);
+int RunRejectedCommand(SearchBlock* block);
+int RunBeepCommand(SearchBlock* block);
+int RunBogusCommand(SearchBlock* block);
+int RunRandomCommand(SearchBlock* block);
+int RunBookLineCommand(SearchBlock* block);
+int RunPingCommand(SearchBlock* block);
+int RunPostCommand(SearchBlock* block);
+int RunNoPostCommand(SearchBlock* block);
+int RunProtoverCommand(SearchBlock* block);
+int RunHintCommand(SearchBlock* block);
+int RunIcsCommand(SearchBlock* block);
+int RunChannelCommand(SearchBlock* block);
+int RunKibitzCommand(SearchBlock* block);
+int RunWhisperCommand(SearchBlock* block);
+int RunResultCommand(SearchBlock* block);
+int RunVariantCommand(SearchBlock* block);
+int RunMoveNowCommand(SearchBlock* block);
+
+// Time-control commands.
+int RunClockCommand(SearchBlock* block);
+int RunFlagCommand(SearchBlock* block);
+int RunLevelCommand(SearchBlock* block);
+int RunOperatorCommand(SearchBlock* block);
+int RunOpponentTimeCommand(SearchBlock* block);
+int RunSetClocksCommand(SearchBlock* block);
+int RunSearchTimeCommand(SearchBlock* block);
+int RunSurplusCommand(SearchBlock* block);
+int RunTimeCommand(SearchBlock* block);
+int RunTimeBookCommand(SearchBlock* block);
+int RunTimeLeftCommand(SearchBlock* block);
+int RunTimeTrialCommand(SearchBlock* block);
+int RunUsageCommand(SearchBlock* block);
+
+// Search, thread, hash-table and tablebase commands.
+int RunAdaptiveCommand(SearchBlock* block);
+int RunCacheCommand(SearchBlock* block);
+int RunDepthCommand(SearchBlock* block);
+int RunDrawScoreCommand(SearchBlock* block);
+int RunEasyCommand(SearchBlock* block);
+int RunHardCommand(SearchBlock* block);
+int RunEgtbCommand(SearchBlock* block);
+int RunExtensionsCommand(SearchBlock* block);
+int RunHashCommand(SearchBlock* block);
+int RunPawnHashCommand(SearchBlock* block);
+int RunSmpGroupCommand(SearchBlock* block);
+int RunSmpMinCommand(SearchBlock* block);
+int RunThreadsCommand(SearchBlock* block);
+int RunSmpNiceCommand(SearchBlock* block);
+int RunSmpRootCommand(SearchBlock* block);
+int RunNoiseCommand(SearchBlock* block);
+int RunPonderCommand(SearchBlock* block);
+int RunReduceCommand(SearchBlock* block);
+int RunSearchMoveCommand(SearchBlock* block);
+int RunSelectiveCommand(SearchBlock* block);
+int RunSearchDepthCommand(SearchBlock* block);
+int RunSearchNodesCommand(SearchBlock* block);
+int RunSwindleCommand(SearchBlock* block);
+int RunTraceCommand(SearchBlock* block);
+
+// Evaluation terms and personality files.
+int RunEvaluationCommand(SearchBlock* block);
+int RunPersonalityCommand(SearchBlock* block);
+int RunScoreCommand(SearchBlock* block);
+
+// Display, information and help commands.
+int RunAlarmCommand(SearchBlock* block);
+int RunAnsiCommand(SearchBlock* block);
+int RunDisplayCommand(SearchBlock* block);
+int RunHelpCommand(SearchBlock* block);
+int RunInfoCommand(SearchBlock* block);
+int RunOutputCommand(SearchBlock* block);
+int RunSpeechCommand(SearchBlock* block);
+
+// PGN output, position output and game input.
+int RunHistoryCommand(SearchBlock* block);
+int RunPgnTagCommand(SearchBlock* block);
+int RunReadCommand(SearchBlock* block);
+int RunSaveGameCommand(SearchBlock* block);
+int RunSavePositionCommand(SearchBlock* block);
+int RunTagsCommand(SearchBlock* block);
+
+// Opponent, book, draw and resignation commands.
+int RunBookWeightsCommand(SearchBlock* block);
+int RunBookCommand(SearchBlock* block);
+int RunBookCreateCommand(SearchBlock* block);
+int RunComputerCommand(SearchBlock* block);
+int RunDrawCommand(SearchBlock* block);
+int RunLearnCommand(SearchBlock* block);
+int RunListCommand(SearchBlock* block);
+int RunModeCommand(SearchBlock* block);
+int RunNameCommand(SearchBlock* block);
+int RunRatingCommand(SearchBlock* block);
+int RunResignCommand(SearchBlock* block);
+int RunShowCommand(SearchBlock* block);

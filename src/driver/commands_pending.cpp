@@ -1,0 +1,116 @@
+// Commands whose work is still to come. Each answers with the result its
+// table row gives while the engine is idle, so abbreviations and the move
+// fallback behave as they will; later work replaces single definitions.
+#include "driver/commands.h"
+
+int ReportCommandPending(int result) {
+  if (result != 0) {
+    printf("%s: not available yet.\n", matched_keyword);
+    fflush(stdout);
+  }
+  return result;
+}
+
+// Protocol commands.
+int RunProgressCommand(SearchBlock* block) { return ReportCommandPending(XboardOnlyResult()); }
+int RunAcceptedCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunRejectedCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunBeepCommand(SearchBlock* block) { return ReportCommandPending(XboardOnlyResult()); }
+int RunBogusCommand(SearchBlock* block) { return ReportCommandPending(XboardOnlyResult()); }
+int RunRandomCommand(SearchBlock* block) { return ReportCommandPending(XboardOnlyResult()); }
+int RunBookLineCommand(SearchBlock* block) { return ReportCommandPending(XboardOnlyResult()); }
+int RunPingCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunPostCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunNoPostCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunProtoverCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunHintCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunIcsCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunChannelCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunKibitzCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunWhisperCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunResultCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunVariantCommand(SearchBlock* block) { return ReportCommandPending(-1); }
+int RunMoveNowCommand(SearchBlock* block) { return ReportCommandPending(1); }
+
+// Tools.
+int RunAnalyzeCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunAnnotateCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunTestCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunEvtestCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunBenchCommand(SearchBlock* block) { return ReportCommandPending(1); }
+
+// Time-control commands.
+int RunClockCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunFlagCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunLevelCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunOperatorCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunOpponentTimeCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunSetClocksCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunSearchTimeCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunSurplusCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunTimeCommand(SearchBlock* block) { return !xboard_mode && !ics_mode && EngineIsBusy() ? 2 : ReportCommandPending(1); }
+int RunTimeBookCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunTimeLeftCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunTimeTrialCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunUsageCommand(SearchBlock* block) { return ReportCommandPending(1); }
+
+// Search, thread, hash-table and tablebase commands.
+int RunAdaptiveCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunCacheCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunDepthCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunDrawScoreCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunEasyCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunHardCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunEgtbCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunExtensionsCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunHashCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunPawnHashCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunSmpGroupCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunSmpMinCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunThreadsCommand(SearchBlock* block) { return EngineIsBusy() ? 3 : ReportCommandPending(1); }
+int RunSmpNiceCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunSmpRootCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunNoiseCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunPonderCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunReduceCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunSearchMoveCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunSelectiveCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunSearchDepthCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunSearchNodesCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunSwindleCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunTraceCommand(SearchBlock* block) { return ReportCommandPending(1); }
+
+// Evaluation terms and personality files.
+int RunEvaluationCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunPersonalityCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunScoreCommand(SearchBlock* block) { return ReportCommandPending(1); }
+
+// Display, information and help commands.
+int RunAlarmCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunAnsiCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunDisplayCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunHelpCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunInfoCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunOutputCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunSpeechCommand(SearchBlock* block) { return ReportCommandPending(1); }
+
+// PGN output and game input.
+int RunHistoryCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunPgnTagCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunReadCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunSaveGameCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunTagsCommand(SearchBlock* block) { return ReportCommandPending(1); }
+
+// Opponent, book, draw and resignation commands.
+int RunBookWeightsCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunBookCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunBookCreateCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunComputerCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunDrawCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunLearnCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunListCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunModeCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunNameCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunRatingCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunResignCommand(SearchBlock* block) { return ReportCommandPending(1); }
+int RunShowCommand(SearchBlock* block) { return ReportCommandPending(1); }

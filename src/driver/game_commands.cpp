@@ -1,0 +1,283 @@
+#include <cstring>
+
+#include "driver/commands.h"
+#include "search/search.h"
+
+// No game comes near this; larger numbers would overflow the record offsets.
+constexpr int highest_move_number = 100000;
+
+int RunNewCommand(SearchBlock* block) {
+  new_game_pending = 1;
+  if (EngineIsBusy()) return 3;
+  EngineState& state = *engine_state;
+  if (state.thread_limit != 0) {
+    LogPrint(128, "parallel threads terminated.\n");
+    for (int thread = 1; thread < 8; thread++) state.work_block[thread] = thread_end_marker;
+    state.threads_running = 0;
+  }
+  ResetForNewGame(0);
+  return 3;
+}
+
+int RunGoCommand(SearchBlock* block) {
+  // The engine's name goes into the tag of the side it now plays.
+  if ((wtm && strncmp(tag_white, "Tolven", 6) != 0) || (!wtm && strncmp(tag_black, "Tolven", 6) != 0)) {
+    char swap[tag_size];
+    memcpy(swap, tag_white, tag_size);
+    memcpy(tag_white, tag_black, tag_size);
+    memcpy(tag_black, swap, tag_size);
+  }
+  force_mode = 0;
+  return -1;
+}
+
+int RunPlayOtherCommand(SearchBlock* block) {
+  force_mode = 0;
+  return 1;
+}
+
+static int ChooseSideToMove(int side) {
+  ForgetPrediction();
+  if (wtm != side) RecordPassInHistory();
+  force_mode = 0;
+  return 1;
+}
+
+int RunWhiteCommand(SearchBlock* block) { return ChooseSideToMove(1); }
+int RunBlackCommand(SearchBlock* block) { return ChooseSideToMove(0); }
+
+// Goes back to move number, the side to move kept, by replaying the history from the start.
+static void ReplayGameTo(SearchBlock* block, int number) {
+  EngineState& state = *engine_state;
+  int half_moves = 2 * number - wtm - 1;
+  state.root_side = wtm ^ 1;
+  SetInitialPosition(block, &block->ply_status[0]);
+  wtm = 1;
+  state.game_move_number = 1;
+  for (int i = 0; i < half_moves; i++) {
+    char word[token_size];
+    if (!ReadHistoryRecord(i, word, sizeof word)) break;
+    if (strcmp(word, "pass") != 0) {
+      char text[token_size];
+      CopyBoundedText(text, word, sizeof text);
+      Move move = SanToMove(block, text, 0, wtm, 1, 0);
+      if (!move) {
+        printf("ERROR!  move %s is illegal\n", word);
+        break;
+      }
+      PlayGameMove(block, move, wtm);
+    }
+    wtm ^= 1;
+    if (wtm) state.game_move_number++;
+  }
+  state.moves_since_book = 0;
+  state.moves_to_control = state.control_moves - state.game_move_number + 1;
+  while (state.moves_to_control <= 0 && state.second_control_moves != 0)
+    state.moves_to_control += state.second_control_moves;
+  printf("NOTICE: %d moves to next time control\n", state.moves_to_control);
+  fflush(stdout);
+}
+
+int RunResetCommand(SearchBlock* block) {
+  if (token_count < 2) {
+    printf("usage:  reset <movenumber>\n");
+    return 1;
+  }
+  int number = ReadInteger(tokens[1]);
+  if (number < 0 || number > highest_move_number) {
+    printf("usage:  reset <movenumber>\n");
+    return 1;
+  }
+  ForgetPrediction();
+  last_mate_value = 0;
+  game_over = 0;
+  if (number == 0) {
+    engine_state->game_move_number = 1;
+    return 1;
+  }
+  ReplayGameTo(block, number);
+  return 1;
+}
+
+// The "pass" that opens a game set up with black to move is no move to take back.
+static bool OnlyOpeningPassLies(int half_move) {
+  char word[token_size];
+  return half_move == 1 && ReadHistoryRecord(0, word, sizeof word) && strcmp(word, "pass") == 0;
+}
+
+int RunUndoCommand(SearchBlock* block) {
+  int half_move = CurrentHalfMove();
+  if (half_move <= 0 || OnlyOpeningPassLies(half_move)) return 1;
+  wtm ^= 1;
+  if (!wtm) engine_state->game_move_number--;
+  RunNestedCommand(block, "reset %d", engine_state->game_move_number);
+  return 1;
+}
+
+int RunRemoveCommand(SearchBlock* block) {
+  RunNestedCommand(block, "reset %d", engine_state->game_move_number - 1);
+  return 1;
+}
+
+// Console form: the last half-move is replaced by the one given.
+static int ReplaceLastMove(SearchBlock* block) {
+  EngineState& state = *engine_state;
+  if (token_count < 2) {
+    printf("usage:  force <move>\n");
+    return 1;
+  }
+  int side = wtm, number = state.game_move_number;
+  if (CurrentHalfMove() <= 0 || OnlyOpeningPassLies(CurrentHalfMove())) {
+    printf("no move to replace.\n");
+    return 1;
+  }
+  ForgetPrediction();
+  char text[token_size];
+  CopyBoundedText(text, tokens[1], sizeof text);
+  wtm = side ^ 1;
+  RunNestedCommand(block, "reset %d", side ? number - 1 : number);
+  Move move = SanToMove(block, text, 0, wtm, 0, 0);
+  if (!move) {
+    if (command_source == stdin) printf("illegal move.\n");
+    // Put the game back as it was.
+    wtm = side;
+    RunNestedCommand(block, "reset %d", number);
+    return 1;
+  }
+  const char* san = MoveToSan(block, move, 0, wtm);
+  if (command_source != stdin) printf("%s\n", san);
+  WriteHistoryRecord(CurrentHalfMove(), san);
+  PlayGameMove(block, move, wtm);
+  previous_pv.path_depth = 0;
+  previous_pv.pathl = 0;
+  wtm ^= 1;
+  state.game_move_number = number;
+  return 1;
+}
+
+int RunForceCommand(SearchBlock* block) {
+  if (EngineIsBusy()) return 3;
+  if (xboard_mode) {
+    force_mode = 1;
+    return 3;
+  }
+  return ReplaceLastMove(block);
+}
+
+int RunSetBoardCommand(SearchBlock* block) {
+  token_count = SplitLine(command_line, tokens, " \t;=");
+  int first = strchr(tokens[0], '/') ? 0 : 1;
+  if (token_count <= first) {
+    printf("usage:  setboard <fen>\n");
+    return 1;
+  }
+  const char* fields[max_tokens];
+  for (int i = first; i < token_count; i++) fields[i - first] = tokens[i];
+  LoadFenPosition(block, &block->ply_status[0], token_count - first, fields, 0);
+  engine_state->game_move_number = 1;
+  if (!wtm) {
+    wtm = 1;
+    RecordPassInHistory();
+  }
+  ForgetPrediction();
+  game_over = 0;
+  RunNestedCommand(block, "savepos *");
+  return 1;
+}
+
+int RunWildCommand(SearchBlock* block) {
+  if (token_count < 2) {
+    printf("usage:  wild <value>\n");
+    return 1;
+  }
+  if (ReadInteger(tokens[1]) == 7)
+    RunNestedCommand(block, "setboard 4k/5ppp/////PPP/3K/ w");
+  else
+    printf("sorry, only wild7 implemented at present\n");
+  return 1;
+}
+
+int RunEditCommand(SearchBlock* block) {
+  RunBoardEditor();
+  engine_state->game_move_number = 1;
+  if (!wtm) {
+    wtm = 1;
+    RecordPassInHistory();
+  }
+  ForgetPrediction();
+  RunNestedCommand(block, "savepos *");
+  return 1;
+}
+
+// Castling rights whose king or rook left its square go, and so does an
+// en-passant square the side to move cannot use.
+static void DropStaleStatus(SearchBlock* block) {
+  const int8_t* board = block->position.board;
+  PlyStatus& status = block->ply_status[0];
+  for (int side = 0; side < 2; side++) {
+    int8_t& rights = status.castle_status[side];
+    if (rights <= 0) continue;
+    int base = side ? 0 : 56;
+    int sign = side ? 1 : -1;
+    if (board[base + 4] != sign * king) rights = 0;
+    if (board[base + 7] != sign * rook) rights &= ~1;
+    if (board[base] != sign * rook) rights &= ~2;
+  }
+  int square = status.enpassant_square;
+  if (square == 0) return;
+  int sign = wtm ? 1 : -1;
+  int pawn_square = wtm ? square - 8 : square + 8;
+  bool fits = RankOf(square) == (wtm ? 5 : 2) && board[square] == 0 && board[pawn_square] == -sign * pawn &&
+              ((FileOf(square) > 0 && board[pawn_square - 1] == sign * pawn) ||
+               (FileOf(square) < 7 && board[pawn_square + 1] == sign * pawn));
+  if (!fits) status.enpassant_square = 0;
+}
+
+int RunFlipCommand(SearchBlock* block) {
+  int8_t* board = block->position.board;
+  for (int square = 0; square < 32; square++) {
+    int8_t low = board[square], high = board[square ^ 56];
+    board[square] = static_cast<int8_t>(-high);
+    board[square ^ 56] = static_cast<int8_t>(-low);
+  }
+  wtm ^= 1;
+  PlyStatus& status = block->ply_status[0];
+  int8_t black_rights = status.castle_status[0];
+  status.castle_status[0] = status.castle_status[1];
+  status.castle_status[1] = black_rights;
+  if (status.enpassant_square) status.enpassant_square ^= 56;
+  DropStaleStatus(block);
+  RebuildBitboards(block, &status);
+  return 1;
+}
+
+int RunFlopCommand(SearchBlock* block) {
+  int8_t* board = block->position.board;
+  for (int rank = 0; rank < 8; rank++)
+    for (int file = 0; file < 4; file++) {
+      int square = rank * 8 + file;
+      int8_t piece = board[square];
+      board[square] = board[square ^ 7];
+      board[square ^ 7] = piece;
+    }
+  PlyStatus& status = block->ply_status[0];
+  if (status.enpassant_square) status.enpassant_square ^= 7;
+  DropStaleStatus(block);
+  RebuildBitboards(block, &status);
+  return 1;
+}
+
+int RunMoveNumberCommand(SearchBlock* block) {
+  if (token_count < 2) {
+    printf("usage:  mn <number>\n");
+    return 1;
+  }
+  int number = ReadInteger(tokens[1]);
+  if (number < 1 || number > highest_move_number) {
+    printf("move number must be from 1 to %d\n", highest_move_number);
+    return 1;
+  }
+  engine_state->game_move_number = number;
+  LogPrint(128, "move number set to %d\n", number);
+  return 1;
+}

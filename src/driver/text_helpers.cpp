@@ -1,0 +1,75 @@
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "driver/driver.h"
+#include "platform/console.h"
+
+const char* FormatSize(uint32_t value, int binary) {
+  static char text[16];
+  uint32_t kilo = binary ? 1024 : 1000;
+  uint32_t mega = binary ? 1048576 : 1000000;
+  if (value < kilo)
+    snprintf(text, sizeof text, "%5d", static_cast<int>(value));
+  else if (value >= mega && value % mega == 0)
+    snprintf(text, sizeof text, "%4dM", static_cast<int>(value / mega));
+  else
+    snprintf(text, sizeof text, "%4dK", static_cast<int>(value / kilo));
+  return text;
+}
+
+int ParseClockText(const char* text) {
+  int total = 0, field = 0;
+  for (; *text; text++) {
+    if (*text >= '0' && *text <= '9') {
+      field = 10 * field + (*text - '0');
+    } else if (*text == ':') {
+      total = 60 * total + field;
+      field = 0;
+    } else {
+      LogPrint(4095, "illegal character in time, please re-enter\n");
+    }
+  }
+  return 60 * total + field;
+}
+
+const char* FormatClockHours(uint32_t centiseconds) {
+  static char text[24];
+  snprintf(text, sizeof text, "%3u:%02u", centiseconds / 360000, (centiseconds / 6000) % 60);
+  return text;
+}
+
+// Escape sequences go only to a terminal, never into a pipe or the log.
+static void WriteConsoleAttribute(const char* sequence) {
+  if (!ansi_enabled || !DescriptorIsTerminal(1)) return;
+  fputs(sequence, stdout);
+  fflush(stdout);
+}
+
+const char* SetConsoleHighlight() {
+  WriteConsoleAttribute("\x1b[30;107m");
+  return "";
+}
+
+const char* SetConsoleNormal() {
+  WriteConsoleAttribute("\x1b[0;37;40m");
+  return "";
+}
+
+int ReadInteger(const char* text) {
+  errno = 0;
+  long value = strtol(text, nullptr, 10);
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+uint64_t ReadSize(const char* text) {
+  long long number = strtoll(text, nullptr, 10);
+  if (number < 0) number = 0;
+  uint64_t size = static_cast<uint64_t>(number);
+  if (strchr(text, 'K') || strchr(text, 'k')) size *= 1024;
+  if (strchr(text, 'M') || strchr(text, 'm')) size *= 1048576;
+  return size;
+}

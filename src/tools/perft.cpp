@@ -1,0 +1,27 @@
+#include "search/search.h"
+#include "tools/tools.h"
+
+uint64_t perft_count;
+
+void RunPerft(SearchBlock* block, int ply, int depth, int side) {
+  if (ply < 1 || ply > 64) return;
+  Move* start = block->move_list_end[ply - 1];
+  if (start + max_moves_per_ply > block->move_store + 5120) return;
+  Move* end = ListCaptures(block, ply, side, start);
+  block->move_list_end[ply] = end;
+  // A capture of the king means the previous move left it attacked.
+  for (Move* move = start; move < end; move++)
+    if (MoveCaptured(*move) == king) return;
+  end = ListQuietMoves(block, ply, side, end);
+  block->move_list_end[ply] = end;
+  for (Move* move = start; move < end; move++) {
+    PlayMove(block, ply, *move, side);
+    if (depth == 1) {
+      int king_square = side ? block->position.white_king : block->position.black_king;
+      if (!SideAttacksSquare(block, king_square, side ^ 1)) perft_count++;
+    } else {
+      RunPerft(block, ply + 1, depth - 1, side ^ 1);
+    }
+    TakeBackMove(block, ply, *move, side);
+  }
+}

@@ -1,0 +1,86 @@
+// The engine run as a program: command files, the start-up file and the interpreter's answers.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/engine_run.h"
+
+namespace {
+
+size_t Find(const EngineRun& run, const std::string& text) { return run.output.find(text); }
+
+TEST(ConsoleSession, StartUpFileExitEndsOnlyTheSecondPass) {
+  std::string directory = MakeTemporaryDirectory();
+  WriteWholeFile(directory + "/tolven.rc", "mn 4\npathone\nexit\npathtwo\nmn 9\n");
+  EngineLaunch launch;
+  launch.working_directory = directory;
+  launch.input = "quit\n";
+  EngineRun run = RunEngine(launch);
+  // Pass 1 runs the path lines on both sides of "exit"; pass 2 stops at it.
+  EXPECT_NE(Find(run, "ERROR \"pathone\" is unknown rc-file option"), std::string::npos);
+  EXPECT_NE(Find(run, "ERROR \"pathtwo\" is unknown rc-file option"), std::string::npos);
+  EXPECT_LT(Find(run, "move number set to 4"), Find(run, "Tolven v22.0"));
+  EXPECT_EQ(Find(run, "move number set to 9"), std::string::npos);
+  EXPECT_NE(Find(run, "White(4): "), std::string::npos);
+  EXPECT_EQ(run.exit_code, 0);
+}
+
+TEST(ConsoleSession, CommandFileRunsBeforeLinesReadWithIt) {
+  std::string directory = MakeTemporaryDirectory();
+  WriteWholeFile(directory + "/cmds", "mn 3\nexit\nmn 9\n");
+  WriteWholeFile(directory + "/last", "mn 5");  // no line end
+  EngineLaunch launch;
+  launch.working_directory = directory;
+  launch.input = "input cmds\nmn 6\ninput last\nquit\n";
+  EngineRun run = RunEngine(launch);
+  size_t three = Find(run, "move number set to 3");
+  size_t six = Find(run, "move number set to 6");
+  size_t five = Find(run, "move number set to 5");
+  ASSERT_NE(three, std::string::npos) << run.output;
+  EXPECT_LT(three, six);
+  EXPECT_LT(six, five);
+  EXPECT_EQ(Find(run, "move number set to 9"), std::string::npos);
+  EXPECT_EQ(run.exit_code, 0);
+}
+
+TEST(ConsoleSession, MissingCommandFileIsReported) {
+  EngineLaunch launch;
+  launch.input = "input nowhere\ninput\n";
+  EngineRun run = RunEngine(launch);
+  EXPECT_NE(Find(run, "file does not exist.\n"), std::string::npos);
+  EXPECT_NE(Find(run, "usage:  input <filename>\n"), std::string::npos);
+  EXPECT_EQ(run.exit_code, 0);
+}
+
+TEST(ConsoleSession, WordsThatAreNoCommandAreTriedAsMoves) {
+  EngineLaunch launch;
+  launch.input = "bl\nun\nrem\nhin\npi\npr\npos\nblac\ned\nrandom\nbeep\n";
+  EngineRun run = RunEngine(launch);
+  for (const char* word : {"bl", "un", "rem", "hin", "pi", "pr", "pos", "blac", "ed", "random", "beep"})
+    EXPECT_NE(Find(run, std::string("Illegal move: ") + word + "\n"), std::string::npos) << word;
+  EXPECT_EQ(run.exit_code, 0);
+}
+
+TEST(ConsoleSession, XboardModeMakesProtocolWordsCommands) {
+  EngineLaunch launch;
+  launch.arguments = {"xboard"};
+  launch.input = "random\nbeep\nbl\n";
+  EngineRun run = RunEngine(launch);
+  EXPECT_NE(Find(run, "random: not available yet.\n"), std::string::npos);
+  EXPECT_NE(Find(run, "beep: not available yet.\n"), std::string::npos);
+  EXPECT_NE(Find(run, "Illegal move: bl\n"), std::string::npos);
+  EXPECT_NE(Find(run, "feature done=1\n"), std::string::npos);
+  // No console prompts for an interface.
+  EXPECT_EQ(Find(run, "White(1): "), std::string::npos);
+}
+
+TEST(ConsoleSession, OverlongLineIsRefusedAndTheSessionGoesOn) {
+  EngineLaunch launch;
+  launch.input = std::string(2000, 'k') + "\nmn 8\n";
+  EngineRun run = RunEngine(launch);
+  EXPECT_NE(Find(run, "longer than 511 characters"), std::string::npos);
+  EXPECT_NE(Find(run, "move number set to 8"), std::string::npos);
+  EXPECT_EQ(run.exit_code, 0);
+}
+
+}  // namespace
