@@ -222,6 +222,8 @@ void ReturnToStandardInput();
 
 // ---- Game loop and game control ----------------------------------------
 [[noreturn]] void RunGameLoop();
+// The engine's half of a game-loop pass: search, announce, play and keep the move to ponder on.
+void PlayEngineTurn(SearchBlock* root);
 [[noreturn]] void ExitProgram(int exit_code);
 // Flag 1 takes the snapshot of the player settings; 0 starts a new game.
 void ResetForNewGame(int snapshot_only);
