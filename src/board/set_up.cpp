@@ -51,6 +51,10 @@ void RebuildBitboards(SearchBlock* block, PlyStatus* status) {
     int code = position.board[square];
     if (!code) continue;
     int side = code > 0, type = code > 0 ? code : -code;
+    if (type > king) {
+      position.board[square] = 0;  // no man of ours: the square stays empty
+      continue;
+    }
     position.sets[side][type] |= uint64_t{1} << square;
     int8_t& pieces = side ? position.white_pieces : position.black_pieces;
     switch (type) {

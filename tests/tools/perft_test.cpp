@@ -41,4 +41,27 @@ TEST_F(PerftTest, PublishedCounts) {
   }
 }
 
+TEST_F(PerftTest, InCheckOnlyEvasionsCountAndThePositionIsKept) {
+  // The pawn on d4 checks; exd3 en passant is one of the answers.
+  SetUpFen("8/8/8/2k5/3Pp3/8/8/4K2Q b - d3");
+  Position before = Root()->position;
+  Move list[256];
+  Move* end = ListEvasions(Root(), 0, 0, list);
+  EXPECT_EQ(Perft(1), static_cast<uint64_t>(end - list));
+  EXPECT_EQ(Perft(1), 9u);  // eight king moves and the capture en passant
+  EXPECT_EQ(Root()->position.hash_key, before.hash_key);
+  EXPECT_EQ(CountRecordFaults(Root(), &Root()->ply_status[0]), 0);
+}
+
+// A walk deeper than the move store can hold stops instead of writing past it.
+TEST_F(PerftTest, DepthBeyondTheStoreCountsNothingBelowIt) {
+  SearchBlock* root = Root();
+  root->ply_status[1] = root->ply_status[0];
+  root->move_list_end[0] = root->move_store + 5120 - 100;
+  perft_count = 0;
+  RunPerft(root, 1, 3, 1);
+  EXPECT_EQ(perft_count, 0u);
+  root->move_list_end[0] = root->move_store;
+}
+
 }  // namespace
