@@ -253,7 +253,7 @@ int DeepenIteratively(int wtm, int search_type, int root_list_ready) {
       s.root_window_low = s.root_best_value = -infinity_score;
       s.root_window_high = infinity_score;
     } else {
-      s.root_window_low = previous_search_value - 40;
+      s.root_window_low = s.root_best_value = previous_search_value - 40;
       s.root_window_high = previous_search_value + 40;
     }
     StartHelperThreads();

@@ -44,10 +44,13 @@ void PrepareRootList(int wtm) {
     } else {
       block->current_move[1] = move;
       int reply;
+      bool removed = false;
       if (TablebaseCovers(block, 1) && ProbeTablebase(block, 2, wtm ^ 1, &reply)) {
-        key = 0;
-        if (swindle_mode && reply != s.draw_value[wtm ^ 1]) key = -4000000;
-        if (root_win && reply > win_mark) key = -4000000;
+        // In swindle mode a move must keep the draw; with a known win it must keep the shortest one.
+        removed = (swindle_mode && reply != s.draw_value[wtm ^ 1]) || (root_win && reply > win_mark);
+      }
+      if (removed) {
+        key = -4000000;
       } else {
         key = -SearchCaptures(block, -32768, 32768, wtm ^ 1, 2);
         if (SameMove(move, previous_pv.path_moves[1])) key += 2000000;

@@ -77,7 +77,9 @@ TEST_F(MateSearch, FindsMatesWithTheirScores) {
       int iteration = engine_state->current_iteration;
       EXPECT_GE(iteration, 4) << c.fen;
       EXPECT_GE(value, 32767 - iteration) << c.fen;
-      if (c.moves == 1) EXPECT_EQ(iteration, 4);
+      if (c.moves == 1) {
+        EXPECT_EQ(iteration, 4);
+      }
       MateProver prover(Root());
       Root()->ply_status[1] = Root()->ply_status[0];
       EXPECT_TRUE(prover.Mates(1, wtm, c.moves)) << c.fen;
@@ -115,7 +117,9 @@ TEST_F(MateSearch, FixedDepthSearchIsDeterministic) {
     engine_state->nodes_between_checks = 1000000;
     SearchFen(fen, 7, 0xcff & ~0x20);
     (run ? second : first) = MaskTimes(output_);
-    if (run) EXPECT_EQ(Root()->node_count, nodes);
+    if (run) {
+      EXPECT_EQ(Root()->node_count, nodes);
+    }
     nodes = Root()->node_count;
   }
   EXPECT_EQ(first, second);
@@ -257,7 +261,9 @@ TEST_F(SearchFaults, HashMoveInCheckMustEvade) {
     while (SelectEvasionInOrder(root, 1, 1)) handed.push_back(root->current_move[1]);
     EXPECT_EQ(std::count(handed.begin(), handed.end(), bogus), 0);
     EXPECT_EQ(std::count(handed.begin(), handed.end(), blocking), 1);
-    if (table == blocking) EXPECT_EQ(handed.front(), blocking);
+    if (table == blocking) {
+      EXPECT_EQ(handed.front(), blocking);
+    }
   }
 }
 
