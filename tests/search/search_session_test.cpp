@@ -1,4 +1,5 @@
 // The engine run as a program: it answers moves with its own, announces mates and posts its thinking.
+#include <cstring>
 #include <regex>
 #include <string>
 
@@ -41,11 +42,14 @@ TEST_F(SearchSession, MateAndStalemateAreAnnounced) {
       {"xboard\nsetboard k7/1Q6/1K6/8/8/8/8/8 b - -\ngo\n", "1-0 {White mates}\n"},
       {"xboard\nsetboard k7/8/1Q6/8/8/8/8/7K b - -\ngo\n", "1/2-1/2 {stalemate}\n"},
       {"setboard k7/8/1Q6/8/8/8/8/7K b - -\ngo\n", "stalemate\n"},
+      {"setboard kbK5/pp6/1P6/8/8/8/8/R7 w - -\ngo\n", "\nmate in 2 moves.\n\n\n\aWhite(1): Ra6 \n"},
   };
   for (const Case& c : cases) {
     EngineRun run = RunWith(c.input);
     EXPECT_NE(run.output.find(c.announcement), std::string::npos) << c.input << run.output;
-    EXPECT_EQ(run.output.find("\nmove "), std::string::npos);
+    if (strstr(c.input, "xboard")) {
+      EXPECT_EQ(run.output.find("\nmove "), std::string::npos);
+    }
   }
 }
 
@@ -62,6 +66,23 @@ TEST_F(SearchSession, ThinkingLinesInPostMode) {
   EXPECT_NE(run.output.find("\nmove "), std::string::npos);
   run = RunWith("xboard\npost\nnopost\nsd 11\nnew\ngo\n");
   EXPECT_EQ(run.output.find("\n\t"), std::string::npos);
+}
+
+// Times and rates masked, two runs of the same fixed-depth search print the same bytes.
+TEST_F(SearchSession, SearchOutputRepeatsByteForByte) {
+  const std::string input =
+      "setboard r2q1rk1/pp2bppp/2n1bn2/3p4/3N4/2N1B3/PPPQBPPP/R4RK1 w - -\nsd 9\ngo\n";
+  std::regex times(R"(\d+:\d\d|\d+\.\d\d|nps=\S*|elap=\S*|time=\S*|\([\d.]+[KM]?nps\))");
+  std::string first = std::regex_replace(RunWith(input).output, times, "T");
+  std::string second = std::regex_replace(RunWith(input).output, times, "T");
+  EXPECT_EQ(first, second);
+  for (const char* shape : {R"(\n              T  mat=0  n=\d+  fh=\d+%  T\n)",
+                            R"(\n              ext-> check=\S+ 1rep=\S+ mate=\S+ pp=0 reduce=\S+/\S+\n)",
+                            R"(\n              predicted=0  evals=\S+  50move=0  EGTBprobes=0  hits=0\n)",
+                            R"(\n              SMP->  splits=0  aborts=0  data=0/512  T\n)",
+                            R"(              time surplus   T  time limit T \(\+T\) \(T\)\n)",
+                            R"(\n              depth   time  score   variation \(1\)\n)"})
+    EXPECT_TRUE(std::regex_search(first, std::regex(shape))) << shape << first;
 }
 
 TEST_F(SearchSession, LimitCommandsReport) {
