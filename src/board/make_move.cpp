@@ -64,7 +64,7 @@ void PlayMoveFor(SearchBlock* block, int ply, Move move) {
     position.hash_key ^= ep_keys[status.enpassant_square];
     status.enpassant_square = 0;
   }
-  status.rule50_count++;
+  if (status.rule50_count < 255) status.rule50_count++;  // long games must not wrap to a fresh count
   const bool to_was_empty = position.board[to] == 0;
   const uint64_t from_to = Bit(from) | Bit(to);
   position.sets[side][piece] ^= from_to;

@@ -79,7 +79,8 @@ int FindFittingMove(SearchBlock* block, int ply, int side, int use_ponder_replie
   block->ply_status[trial_ply] = block->ply_status[ply];
   Move generated[candidate_room];
   const Move* list = ponder_replies;
-  const Move* end = ponder_replies + (ponder_reply_count < ponder_reply_capacity ? ponder_reply_count : 0);
+  int replies = ponder_reply_count < 0 ? 0 : ponder_reply_count;
+  const Move* end = ponder_replies + (replies < ponder_reply_capacity ? replies : ponder_reply_capacity);
   if (!use_ponder_replies) {
     Move* last = ListCaptures(block, trial_ply, side, generated);
     last = ListQuietMoves(block, trial_ply, side, last);

@@ -53,6 +53,8 @@ static void FinishEditing(SearchBlock* root) {
   DeriveCastlingRights(root->position.board, status);
   RebuildBitboards(root, status);
   if (CheckPositionLegal(root)) {
+    // The normal start, not the start of the game set up before.
+    start_fen[0] = 0;
     SetInitialPosition(root, status);
     LogPrint(4095, "Illegal position, using normal initial chess position\n");
     return;

@@ -173,6 +173,8 @@ int RunSetBoardCommand(SearchBlock* block) {
   }
   const char* fields[max_tokens];
   for (int i = first; i < token_count; i++) fields[i - first] = tokens[i];
+  // A FEN that fails leaves the normal start, not the start of the game set up before.
+  start_fen[0] = 0;
   LoadFenPosition(block, &block->ply_status[0], token_count - first, fields, 0);
   engine_state->game_move_number = 1;
   if (!wtm) {
@@ -245,6 +247,7 @@ int RunFlipCommand(SearchBlock* block) {
   int8_t black_rights = status.castle_status[0];
   status.castle_status[0] = status.castle_status[1];
   status.castle_status[1] = black_rights;
+  // The en-passant square is mirrored with the board.
   if (status.enpassant_square) status.enpassant_square ^= 56;
   DropStaleStatus(block);
   RebuildBitboards(block, &status);

@@ -67,9 +67,7 @@ void SoundAlarm() {
 
 void SpeakWord(const char* word) {
   if (!speech_enabled) return;
-  char command[192];
-  snprintf(command, sizeof command, ".\\Speak.exe %s", word);
-  RunShellCommand(command);
+  RunSpeechProgram(word);
 }
 
 void PrintDrawClaim(const char* claim, const char* result_line) {
@@ -150,7 +148,6 @@ static void OfferDraw() {
 void WeighResignAndDrawOffer(SearchBlock* block, int value) {
   EngineState& state = *engine_state;
   enum { keep_playing, resign, offer_draw } decision = CheckMaterialDraw(block, value) == 1 ? offer_draw : keep_playing;
-  bool counted_draw = false;
   if (state.time_increment > 200 || state.opponent_clock >= 3000) {
     if (resign_threshold != 0) {
       bool losing = value < -32753 || (value < -100 * resign_threshold && value > -32468);
@@ -164,13 +161,12 @@ void WeighResignAndDrawOffer(SearchBlock* block, int value) {
       if (++draw_counter >= draw_count) {
         draw_counter = 0;
         decision = offer_draw;
-        counted_draw = true;
       }
     } else {
       draw_counter = 0;
     }
   }
-  if (decision == resign && !counted_draw) Resign(block);
+  if (decision == resign) Resign(block);
   if (decision == offer_draw && offer_draws)
     OfferDraw();
   else

@@ -7,7 +7,8 @@ FILE* command_source = nullptr;
 char command_line[command_line_size];
 char input_buffer[input_buffer_size];
 
-// Set while the rest of an overlong line is being thrown away.
+// Set while the rest of an overlong line is being thrown away; its kept
+// start waits in the area for the newline that ends it.
 static int dropping_long_line = 0;
 
 // Bytes of standard input read before a command file became current; they
@@ -51,39 +52,29 @@ void ReturnToStandardInput() {
   RestoreWaitingStandardInput();
 }
 
-static void DropOverlongLine() {
-  printf("ERROR: input line longer than %d characters ignored\n", command_line_size - 1);
+static void ReportOverlongLine() {
+  printf("ERROR: input line longer than %d characters, cut at the limit\n", command_line_size - 1);
   fflush(stdout);
 }
 
-// Appends bytes to the input area, throwing away any line too long to hold.
+// Appends bytes to the input area. A line too long for the area keeps its
+// first characters; the rest, up to its newline, is thrown away.
 static void AppendInput(const char* bytes, long count) {
-  long start = 0;
-  if (dropping_long_line) {
-    const char* newline = static_cast<const char*>(memchr(bytes, '\n', static_cast<size_t>(count)));
-    if (!newline) return;
-    dropping_long_line = 0;
-    start = newline - bytes + 1;
-  }
   size_t length = strlen(input_buffer);
-  for (long i = start; i < count; i++) {
+  for (long i = 0; i < count; i++) {
     if (bytes[i] == 0) continue;  // a NUL would end the text early
+    if (dropping_long_line) {
+      if (bytes[i] != '\n') continue;
+      dropping_long_line = 0;
+    }
     if (length + 1 >= sizeof input_buffer) {
       // Only a line longer than the area can fill it: no newline is buffered.
-      if (!strchr(input_buffer, '\n')) {
-        DropOverlongLine();
-        input_buffer[0] = 0;
-        length = 0;
-        const char* newline =
-            static_cast<const char*>(memchr(bytes + i, '\n', static_cast<size_t>(count - i)));
-        if (!newline) {
-          dropping_long_line = 1;
-          return;
-        }
-        i = newline - bytes;
-        continue;
-      }
-      break;  // cannot happen: reads are sized to the free space
+      ReportOverlongLine();
+      length = command_line_size - 1;
+      input_buffer[length] = 0;
+      dropping_long_line = 1;
+      if (bytes[i] != '\n') continue;
+      dropping_long_line = 0;
     }
     input_buffer[length++] = bytes[i];
   }
@@ -109,7 +100,7 @@ int FillInputBuffer() {
   if (count == 0) {
     // A last line without its newline is still a line.
     size_t length = strlen(input_buffer);
-    if (length > 0 && length + 2 <= sizeof input_buffer && !strchr(input_buffer, '\n') && !dropping_long_line) {
+    if (length > 0 && length + 2 <= sizeof input_buffer && !strchr(input_buffer, '\n')) {
       input_buffer[length] = '\n';
       input_buffer[length + 1] = 0;
     }
@@ -130,11 +121,10 @@ int TakeBufferedLine(char* destination) {
   char* carriage_return = strchr(input_buffer, '\r');
   if (carriage_return) *carriage_return = ' ';
   if (strlen(input_buffer) >= command_line_size) {
-    DropOverlongLine();
-    destination[0] = 0;
-  } else {
-    strcpy(destination, input_buffer);
+    ReportOverlongLine();
+    input_buffer[command_line_size - 1] = 0;
   }
+  strcpy(destination, input_buffer);
   memmove(input_buffer, newline + 1, strlen(newline + 1) + 1);
   return 1;
 }
@@ -145,7 +135,7 @@ int TakeInputLine(int wait, char* destination) {
   if (wait) {
     for (;;) {
       FILE* source = command_source ? command_source : stdin;
-      int unfinished_line = input_buffer[0] != 0 && !dropping_long_line;
+      int unfinished_line = input_buffer[0] != 0;
       if (FillInputBuffer()) {
         if (TakeBufferedLine(destination)) return 1;
         continue;

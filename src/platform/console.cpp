@@ -4,6 +4,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -35,3 +37,12 @@ int KeyWasHit(int descriptor) { return DescriptorIsReadable(descriptor); }
 void IgnoreInterruptSignal() { signal(SIGINT, SIG_IGN); }
 
 int RunShellCommand(const char* command_line) { return system(command_line); }
+
+void RunSpeechProgram(const char* word) {
+  const char* program = "./Speak";
+  if (access(program, X_OK) != 0) return;
+  while (*word == ' ') word++;
+  char* arguments[] = {const_cast<char*>(program), const_cast<char*>(word), nullptr};
+  pid_t child;
+  if (posix_spawn(&child, program, nullptr, nullptr, arguments, environ) == 0) waitpid(child, nullptr, 0);
+}

@@ -19,5 +19,10 @@ int KeyWasHit(int descriptor);
 // An interface sends SIGINT to interrupt engines that expect it; we poll instead.
 void IgnoreInterruptSignal();
 
+// Runs the speech program "./Speak" of the working directory with one word as
+// its argument (no shell, so the word cannot be read as a command); does
+// nothing when there is no such program.
+void RunSpeechProgram(const char* word);
+
 // Runs a command line through the system shell; returns its status.
 int RunShellCommand(const char* command_line);

@@ -162,3 +162,23 @@ TEST_F(MakeMoveTest, FullRepetitionListDropsItsOlderHalf) {
 }
 
 }  // namespace
+
+namespace {
+
+class FiftyMoveCounter : public BoardTest {};
+
+TEST_F(FiftyMoveCounter, SaturatesInsteadOfWrapping) {
+  SetUpFen("4k3/8/8/8/8/8/8/4K1N1 w - -");
+  SearchBlock* root = Root();
+  root->ply_status[0].rule50_count = 254;
+  Move knight_out = BuildMove(6, 21, knight);  // Ng1-f3
+  PlayMove(root, 0, knight_out, 1);
+  EXPECT_EQ(root->ply_status[1].rule50_count, 255);
+  Move king_step = BuildMove(60, 59, king);  // Ke8-d8
+  PlayMove(root, 1, king_step, 0);
+  EXPECT_EQ(root->ply_status[2].rule50_count, 255);
+  TakeBackMove(root, 1, king_step, 0);
+  TakeBackMove(root, 0, knight_out, 1);
+}
+
+}  // namespace

@@ -84,3 +84,42 @@ TEST(ConsoleSession, OverlongLineIsRefusedAndTheSessionGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConsoleSession, LogNumberOnTheCommandLineAndLogOff) {
+  std::string directory = MakeTemporaryDirectory();
+  EngineLaunch launch;
+  launch.working_directory = directory;
+  launch.arguments = {"log 20"};
+  launch.input = "mn 2\nlog +2\n";
+  EngineRun run = RunEngine(launch);
+  EXPECT_TRUE(PathExists(directory + "/log.020"));
+  EXPECT_TRUE(PathExists(directory + "/game.020"));
+  EXPECT_FALSE(PathExists(directory + "/log.001"));
+  // The tail shows the last lines of the log: the move number report and the line read.
+  EXPECT_NE(run.output.find("move number set to 2\nWhite(2): log +2\n"), std::string::npos) << run.output;
+  launch.arguments = {};
+  launch.input = "log off\n";
+  RunEngine(launch);
+  EXPECT_FALSE(PathExists(directory + "/log.001"));
+  EXPECT_TRUE(PathExists(directory + "/game.001"));
+}
+
+TEST(ConsoleSession, LoadRunsTheSetboardLineAfterItsTitle) {
+  std::string directory = MakeTemporaryDirectory();
+  WriteWholeFile(directory + "/positions",
+                 "title first one\nsetboard 4k3/8/8/8/8/8/8/4K2R w K -\n"
+                 "title second one\nmn 9\nsetboard 4k3/8/8/8/8/8/8/R3K3 w Q -\n");
+  EngineLaunch launch;
+  launch.working_directory = directory;
+  launch.arguments = {"xboard"};
+  launch.input = "load positions second\nsavepos\nload positions third\nload nowhere x\nload positions\n";
+  EngineRun run = RunEngine(launch);
+  EXPECT_NE(run.output.find("setboard 4k3/8/8/8/8/8/8/R3K3 w Q\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("file does not exist.\n"), std::string::npos);
+  EXPECT_NE(run.output.find("usage:  input <filename> title\n"), std::string::npos);
+  EXPECT_EQ(run.output.find("move number set to 9"), std::string::npos);
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "driver_fixture.h"
+#include "support/board_fixture.h"
 
 namespace {
 
@@ -160,6 +161,36 @@ TEST_F(GameControl, DrawOffersAnsweredByMoveNumberAndClock) {
   EXPECT_EQ(capture.Finish(),
             "Draw declined.\nDraw accepted.\n1/2-1/2 {Draw agreed}\nDraw accepted.\n1/2-1/2 {Draw agreed}\n"
             "Draw declined.\n");
+}
+
+using GameMoves = BoardTest;
+
+TEST_F(GameMoves, RepetitionListsStayInBoundsAndIrreversibleMovesEmptyThem) {
+  SearchBlock* root = Root();
+  char text[8];
+  const char* shuffle[] = {"Nf3", "Nf6", "Ng1", "Ng8"};
+  for (int half_move = 0; half_move < 400; half_move++) {
+    CopyBoundedText(text, shuffle[half_move % 4], sizeof text);
+    Move move = SanToMove(root, text, 0, wtm, 1, 0);
+    ASSERT_NE(move, 0u) << half_move;
+    PlayGameMove(root, move, wtm);
+    wtm ^= 1;
+    ASSERT_LE(root->repetition_count[0], 64);
+    ASSERT_LE(root->repetition_count[1], 64);
+  }
+  EXPECT_GT(root->repetition_count[1], 0);
+  CopyBoundedText(text, "e4", sizeof text);
+  PlayGameMove(root, SanToMove(root, text, 0, 1, 1, 0), 1);
+  EXPECT_EQ(root->repetition_count[0] + root->repetition_count[1], 0);
+  EXPECT_EQ(root->ply_status[0].rule50_count, 0);
+}
+
+TEST_F(GameMoves, CastlingLeavesNoNegativeRightsInTheGame) {
+  SetUpFen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq -");
+  char text[] = "O-O";
+  PlayGameMove(Root(), SanToMove(Root(), text, 0, 1, 1, 0), 1);
+  EXPECT_EQ(Root()->ply_status[0].castle_status[1], 0);
+  EXPECT_EQ(Root()->ply_status[0].castle_status[0], 3);
 }
 
 }  // namespace

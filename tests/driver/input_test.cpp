@@ -61,23 +61,24 @@ TEST_F(InputLines, EndOfFileWhileWaitingGivesMinusOne) {
   EXPECT_STREQ(line, "");
 }
 
-TEST_F(InputLines, OverlongLinesAreDroppedWithoutOverrun) {
-  std::string medium(600, 'a');      // longer than a command line, fits the area
-  std::string huge(10000, 'b');      // longer than the whole input area
-  Send(medium + "\n" + huge + "\nok\n");
+TEST_F(InputLines, OverlongLinesAreCutAtTheLimitWithoutOverrun) {
+  std::string medium(600, 'a');  // longer than a command line, fits the area
+  std::string huge(10000, 'b');  // longer than the whole input area
+  Send(medium + "\n" + huge + "\nok\n" + huge);
   CloseWriter();
   char line[command_line_size];
   StandardOutputCapture capture;
   ASSERT_EQ(TakeInputLine(1, line), 1);
-  EXPECT_STREQ(line, "");
+  EXPECT_EQ(std::string(line), std::string(511, 'a'));
   ASSERT_EQ(TakeInputLine(1, line), 1);
-  std::string taken = line;
-  if (taken.empty()) {
-    ASSERT_EQ(TakeInputLine(1, line), 1);
-    taken = line;
-  }
-  EXPECT_EQ(taken, "ok");
-  EXPECT_NE(capture.Finish().find("longer than 511 characters"), std::string::npos);
+  EXPECT_EQ(std::string(line), std::string(511, 'b'));
+  ASSERT_EQ(TakeInputLine(1, line), 1);
+  EXPECT_STREQ(line, "ok");
+  // An overlong last line without its newline still runs, cut.
+  ASSERT_EQ(TakeInputLine(1, line), 1);
+  EXPECT_EQ(std::string(line), std::string(511, 'b'));
+  EXPECT_EQ(TakeInputLine(1, line), -1);
+  EXPECT_NE(capture.Finish().find("longer than 511 characters, cut at the limit"), std::string::npos);
 }
 
 }  // namespace

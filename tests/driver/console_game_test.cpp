@@ -1,0 +1,200 @@
+// Games played through the real program: moves, claims, take-backs, set-up and the board editor.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/engine_run.h"
+
+namespace {
+
+struct Session {
+  std::string directory = MakeTemporaryDirectory();
+  EngineRun run;
+  Session(const std::string& input, std::vector<std::string> arguments = {"xboard"}) {
+    EngineLaunch launch;
+    launch.working_directory = directory;
+    launch.arguments = arguments;
+    launch.input = input;
+    run = RunEngine(launch);
+  }
+  size_t Find(const std::string& text, size_t from = 0) const { return run.output.find(text, from); }
+  int Count(const std::string& text) const {
+    int count = 0;
+    for (size_t at = Find(text); at != std::string::npos; at = Find(text, at + 1)) count++;
+    return count;
+  }
+  // The "setboard" lines written by savepos, in order.
+  std::vector<std::string> Positions() const {
+    std::vector<std::string> found;
+    for (const auto& line : run.Lines()) {
+      size_t at = line.find("setboard ");
+      if (at != std::string::npos) found.push_back(line.substr(at + 9));
+    }
+    return found;
+  }
+  std::string History() const { return ReadWholeFile(directory + "/game.001"); }
+};
+
+std::string Repeat(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; i++) all += text;
+  return all;
+}
+
+TEST(ConsoleGame, ForcedGameWithBothNotationsAndItsHistoryRecords) {
+  Session session("force\ne4\ne7e5\nNf3\nb8c6\nBb5\na6\nBxc6\nd7xc6\nO-O\nsavepos\n");
+  EXPECT_EQ(session.Positions(),
+            std::vector<std::string>{"r1bqkbnr/1pp2ppp/p1p5/4p3/4P3/5N2/PPPP1PPP/RNBQ1RK1 b kq"});
+  EXPECT_EQ(session.History(),
+            "       e4\n       e5\n      Nf3\n      Nc6\n      Bb5\n       a6\n     Bxc6\n     dxc6\n      O-O\n");
+  EXPECT_EQ(session.Count("Illegal move"), 0);
+  EXPECT_EQ(session.run.exit_code, 0);
+}
+
+TEST(ConsoleGame, IllegalAndMalformedMovesLeaveThePositionAlone) {
+  Session session("force\ne5\nNf3+\nzz9\nKe2\ne4e5\ne4\nO-O\nsavepos\n");
+  for (const char* text : {"Illegal move: e5\n", "Illegal move: Nf3+\n", "Illegal move: zz9\n", "Illegal move: Ke2\n",
+                           "Illegal move: e4e5\n", "Illegal move: O-O\n"})
+    EXPECT_EQ(session.Count(text), 1) << text;
+  EXPECT_EQ(session.Positions(),
+            std::vector<std::string>{"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq"});
+}
+
+TEST(ConsoleGame, ThreefoldRepetitionIsClaimedOnce) {
+  Session session("force\n" + Repeat("Nf3\nNf6\nNg1\nNg8\n", 2) + "savepos\n");
+  EXPECT_EQ(session.Count("1/2-1/2 {Drawn by 3-fold repetition}\n"), 1);
+  EXPECT_LT(session.Find("1/2-1/2 {Drawn by 3-fold repetition}"), session.Find("setboard"));
+}
+
+TEST(ConsoleGame, FiftyMoveRuleCountsPlayedMovesOnly) {
+  // The FEN's own counter is not read: the claim comes after 100 half-moves.
+  std::string shuffle = "Rb1\nRb8\nRa1\nRa8\n";
+  std::string fen = "setboard r3k3/8/8/8/8/8/8/R3K3 w - - 90 60\n";
+  Session early("force\n" + fen + Repeat(shuffle, 24) + "savepos\n" + Repeat(shuffle, 1) + "savepos\n");
+  size_t before = early.Find("setboard ");
+  size_t claim = early.Find("1/2-1/2 {Drawn by 50-move rule}");
+  ASSERT_NE(claim, std::string::npos) << early.run.output;
+  EXPECT_GT(claim, before);
+  EXPECT_EQ(early.Count("1/2-1/2 {Drawn by 50-move rule}"), 1);
+}
+
+TEST(ConsoleGame, VeryLongGamesKeepTheirRepetitionListsInBounds) {
+  std::string shuffle = "Rb1\nRb8\nRa1\nRa8\n";
+  Session session("force\nsetboard r3k3/8/8/8/8/8/8/R3K3 w - -\n" + Repeat(shuffle, 100) + "savepos\n");
+  EXPECT_EQ(session.Positions().back(), "r3k3/8/8/8/8/8/8/R3K3 w  -");
+  EXPECT_EQ(session.Count("Illegal move"), 0);
+  EXPECT_EQ(session.run.exit_code, 0);
+}
+
+TEST(ConsoleGame, ConsoleForceReplacesTheLastHalfMove) {
+  Session session("e4\nforce d4\nsavepos\nforce Nf9\nsavepos\n", {});
+  std::vector<std::string> expected = {"rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq",
+                                       "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq"};
+  EXPECT_EQ(session.Positions(), expected);
+  EXPECT_EQ(session.History().substr(0, 10), "       d4\n");
+  EXPECT_EQ(session.Count("illegal move.\n"), 1);
+}
+
+TEST(ConsoleGame, SetUpWithBlackToMoveThenUndoAndRemove) {
+  Session session(
+      "force\nsetboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3\nc5\nNf3\nd6\nundo\nsavepos\n"
+      "remove\nsavepos\nundo\nsavepos\n");
+  std::string start = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq";
+  std::vector<std::string> expected = {"rnbqkbnr/pp1ppppp/8/2p5/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq", start, start};
+  EXPECT_EQ(session.Positions(), expected);
+  EXPECT_EQ(session.History().substr(0, 30), "     pass\n       c5\n      Nf3\n");
+}
+
+TEST(ConsoleGame, UndoAndRemoveInAnOrdinaryGame) {
+  Session session("force\ne4\ne5\nNf3\nundo\nsavepos\nremove\nsavepos\nundo\nundo\nsavepos\n");
+  std::vector<std::string> expected = {"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq",
+                                       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq",
+                                       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq"};
+  EXPECT_EQ(session.Positions(), expected);
+}
+
+TEST(ConsoleGame, BoardEditorSetsUpPositions) {
+  Session session(
+      "edit\n#\nKe1\nPe2\nc\nKe8\n.\nsavepos\n"
+      "edit\n#\n.\nsavepos\n"
+      "edit\nRa9\nzz9\nzzzz\n.\nsavepos\n");
+  std::vector<std::string> expected = {"4k3/8/8/8/8/8/4P3/4K3 w  -",
+                                       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq",
+                                       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq"};
+  EXPECT_EQ(session.Positions(), expected);
+  EXPECT_EQ(session.Count("Illegal position, using normal initial chess position\n"), 1);
+  EXPECT_EQ(session.Count("unrecognized square Ra9\n"), 1);
+  EXPECT_EQ(session.Count("unrecognized piece zzzz\n"), 1);
+  EXPECT_EQ(session.Count("zz9"), 0);
+}
+
+TEST(ConsoleGame, BoardEditorCastlingFromTheBackRanks) {
+  std::string typed = "#\n";
+  const char* back = "RNBQKBNR";
+  for (int file = 0; file < 8; file++) {
+    std::string f(1, static_cast<char>('a' + file));
+    typed += std::string(1, back[file]) + f + "1\nP" + f + "2\n";
+  }
+  std::string black = "c\n";
+  for (int file = 0; file < 8; file++) {
+    std::string f(1, static_cast<char>('a' + file));
+    black += std::string(1, back[file]) + f + "8\nP" + f + "7\n";
+  }
+  std::string swapped = typed + black + "Nc8\nBb8\n";
+  Session session("edit\n" + typed + black + ".\nsavepos\nedit\n" + swapped + ".\nsavepos\n", {});
+  std::vector<std::string> positions = session.Positions();
+  ASSERT_EQ(positions.size(), 2u) << session.run.output;
+  EXPECT_EQ(positions[0], "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq");
+  EXPECT_EQ(positions[1], "rbnqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w  -");
+  EXPECT_NE(session.Find("edit(white): "), std::string::npos);
+  EXPECT_NE(session.Find("edit(black): "), std::string::npos);
+}
+
+TEST(ConsoleGame, PerftAfterSetboardAndABadFen) {
+  Session session(
+      "setboard r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -\nperft 3\n"
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -\nperft 4\n"
+      "setboard 8/8/8/8/8/8/8/8 w - -\nperft 3\nperft 0\nperft\nsavepos\n",
+      {});
+  EXPECT_NE(session.Find("total moves=97862  time="), std::string::npos);
+  EXPECT_NE(session.Find("total moves=43238  time="), std::string::npos);
+  EXPECT_NE(session.Find("total moves=8902  time="), std::string::npos);
+  EXPECT_NE(session.Find("illegal position, no white king"), std::string::npos);
+  EXPECT_NE(session.Find("usage:  perft <maxply>\n"), std::string::npos);
+  EXPECT_NE(session.Find("usage:  perftest <depth>\n"), std::string::npos);
+  EXPECT_EQ(session.Positions().back(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq");
+}
+
+TEST(ConsoleGame, FlipAndFlopKeepAPositionTheGeneratorTrusts) {
+  Session session(
+      "setboard r3k2r/8/8/8/8/8/8/R3K2R w KQkq -\nflop\nsavepos\nflop\nsavepos\n"
+      "setboard r3k2r/8/8/8/8/8/8/R3K2R w Kq -\nflip\nsavepos\nflip\nsavepos\n"
+      "setboard 4k3/8/8/8/3pP3/8/8/4K3 b - e3\nflip\nsavepos\nflop\nsavepos\nperft 2\n",
+      {});
+  std::vector<std::string> expected = {"r2k3r/8/8/8/8/8/8/R2K3R w  -", "r3k2r/8/8/8/8/8/8/R3K2R w  -",
+                                       "r3k2r/8/8/8/8/8/8/R3K2R b Qk", "r3k2r/8/8/8/8/8/8/R3K2R w Kq",
+                                       "4k3/8/8/3Pp3/8/8/8/4K3 w  - e6", "3k4/8/8/3pP3/8/8/8/3K4 w  - d6"};
+  EXPECT_EQ(session.Positions(), expected);
+  EXPECT_NE(session.Find("total moves="), std::string::npos);
+}
+
+TEST(ConsoleGame, WildSevenAndTheHistoryAfterNew) {
+  Session session("force\ne4\nnew\nwild 7\nsavepos\nwild 3\nwild\n");
+  EXPECT_EQ(session.Positions(), std::vector<std::string>{"4k3/5ppp/8/8/8/8/PPP5/3K4 w  -"});
+  EXPECT_EQ(session.Count("sorry, only wild7 implemented at present\n"), 1);
+  EXPECT_EQ(session.Count("usage:  wild <value>\n"), 1);
+  // The game with a move keeps its file; the new game goes on to the next number.
+  EXPECT_EQ(session.History(), "       e4\n");
+  EXPECT_TRUE(PathExists(session.directory + "/game.002"));
+}
+
+TEST(ConsoleGame, ConsolePromptsAndTheEndOfInput) {
+  Session session("e4\n", {});
+  EXPECT_NE(session.Find("White(1): "), std::string::npos);
+  EXPECT_NE(session.Find("Black(1): "), std::string::npos);
+  EXPECT_EQ(session.run.exit_code, 0);
+  EXPECT_NE(ReadWholeFile(session.directory + "/log.001").find("White(1): e4\n"), std::string::npos);
+}
+
+}  // namespace
