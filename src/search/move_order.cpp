@@ -58,6 +58,8 @@ int SelectMoveByPhase(SearchBlock* block, int ply, int wtm) {
       if (block->table_move[ply]) {
         block->current_move[ply] = block->table_move[ply];
         if (MoveIsPlayable(block, ply, wtm, block->table_move[ply])) return 1;
+        // Never tried: a generated move equal to it must still be handed out.
+        block->table_move[ply] = 0;
       }
       [[fallthrough]];
     case 2:
@@ -126,6 +128,7 @@ int SelectEvasionInOrder(SearchBlock* block, int ply, int wtm) {
         for (Move* m = start; m < block->move_list_end[ply]; m++)
           if (*m == table) evades = true;
         if (evades && MoveIsPlayable(block, ply, wtm, table)) return 1;
+        block->table_move[ply] = 0;
       }
     }
       [[fallthrough]];

@@ -112,6 +112,8 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
     }
   }
   if (ply > 63) return beta;
+  if (block->move_list_end[ply - 1] + 256 > block->move_store + 5120)
+    return SearchCaptures(block, alpha, beta, wtm, ply);
 
   if (block->ply_status[ply].rule50_count > 99 || PositionRepeats(block, ply, wtm)) {
     int value = s.draw_value[wtm];

@@ -6,6 +6,8 @@ int SearchCaptures(SearchBlock* block, int alpha, int beta, int wtm, int ply) {
   block->node_count++;
   if (block->owner_thread == 0) engine_state->time_check_countdown--;
   block->move_list_end[ply] = block->move_list_end[ply - 1];
+  // No room left for another ply's list: the position is scored as it stands.
+  bool store_full = block->move_list_end[ply - 1] + 256 > block->move_store + 5120;
 
   int stand_pat = ScorePosition(block, ply, wtm, alpha, beta);
   int best = alpha;
@@ -17,6 +19,7 @@ int SearchCaptures(SearchBlock* block, int alpha, int beta, int wtm, int ply) {
     line.path_end = 0;
     best = stand_pat;
   }
+  if (store_full) return stand_pat;
 
   Move* start = block->move_list_end[ply - 1];
   Move* end = ListCaptures(block, ply, wtm, start);

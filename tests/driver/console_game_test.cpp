@@ -88,11 +88,12 @@ TEST(ConsoleGame, VeryLongGamesKeepTheirRepetitionListsInBounds) {
 }
 
 TEST(ConsoleGame, ConsoleForceReplacesTheLastHalfMove) {
-  Session session("e4\nforce d4\nsavepos\nforce Nf9\nsavepos\n", {});
-  std::vector<std::string> expected = {"rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq",
-                                       "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq"};
+  // The engine answers e4 (at once with "sd 1"); "force" replaces that answer.
+  Session session("sd 1\ne4\nforce d5\nsavepos\nforce Nf9\nsavepos\n", {});
+  std::vector<std::string> expected = {"rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq",
+                                       "rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq"};
   EXPECT_EQ(session.Positions(), expected);
-  EXPECT_EQ(session.History().substr(0, 10), "       d4\n");
+  EXPECT_EQ(session.History().substr(0, 20), "       e4\n       d5\n");
   EXPECT_EQ(session.Count("illegal move.\n"), 1);
 }
 
