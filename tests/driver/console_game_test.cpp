@@ -191,7 +191,7 @@ TEST(ConsoleGame, WildSevenAndTheHistoryAfterNew) {
 }
 
 TEST(ConsoleGame, ConsolePromptsAndTheEndOfInput) {
-  Session session("e4\n", {});
+  Session session("sd 2\ne4\n", {});  // the engine answers at once
   EXPECT_NE(session.Find("White(1): "), std::string::npos);
   EXPECT_NE(session.Find("Black(1): "), std::string::npos);
   EXPECT_EQ(session.run.exit_code, 0);
