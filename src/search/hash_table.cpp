@@ -118,7 +118,7 @@ int LookUpTransposition(SearchBlock* block, int ply, int depth, int wtm, int* al
   TranspositionEntry* deep = &bucket->entries[0];
   uint64_t data = LoadWord(&deep->data);
   if (LoadWord(&deep->key) == key) {
-    StoreWord(&deep->data, WithAge(data, age));
+    if (EntryAge(data) != age) StoreWord(&deep->data, WithAge(data, age));
     block->table_move[ply] = EntryMove(data);
     *threat = EntryThreat(data);
     if (EntryDepth(data) >= depth) {
@@ -131,7 +131,7 @@ int LookUpTransposition(SearchBlock* block, int ply, int depth, int wtm, int* al
   TranspositionEntry* always = ReplaceEntryOf(bucket, key);
   data = LoadWord(&always->data);
   if (LoadWord(&always->key) == key) {
-    StoreWord(&always->data, WithAge(data, age));
+    if (EntryAge(data) != age) StoreWord(&always->data, WithAge(data, age));
     if (!block->table_move[ply]) block->table_move[ply] = EntryMove(data);
     *threat = EntryThreat(data);
     if (NullWouldFailLow(data, beta, depth, reduction)) result = table_avoid_null;

@@ -291,8 +291,25 @@ TEST_F(SearchFaults, GarbageTableEntriesNeverReachTheBoard) {
   EXPECT_TRUE(MoveIsLegalHere(root, 1, wtm, root->pv_lines[0].path_moves[1]));
 }
 
+// An interval left by an earlier search is cut to the new one at once, so "sn" stops near its count.
+TEST_F(SearchFaults, NodeLimitCutsTheRunningCountdown) {
+  engine_state->nodes_between_checks = 3000000;
+  search_nodes_limit = 30000;
+  SetUpFen("r2q1rk1/pp2bppp/2n1bn2/3p4/3N4/2N1B3/PPPQBPPP/R4RK1 w - -");
+  Root()->ply_status[1] = Root()->ply_status[0];
+  engine_state->display_mask = 0;
+  engine_state->engine_thinking = 1;
+  DeepenIteratively(wtm, 1, 0);
+  EXPECT_GE(Root()->node_count, 30000u);
+  EXPECT_LT(Root()->node_count, 30500u);
+  EXPECT_TRUE(MoveIsLegalHere(Root(), 1, wtm, BestMove()));
+}
+
 TEST_F(SearchFaults, TenthOfASecondStopsInTime) {
   engine_state->fixed_move_time = 10;
+  // A long interval left by an earlier search must not delay the first clock check.
+  engine_state->nodes_between_checks = 3000000;
+  engine_state->last_nps = 3000000;
   SetUpFen("r2q1rk1/pp2bppp/2n1bn2/3p4/3N4/2N1B3/PPPQBPPP/R4RK1 w - -");
   Root()->ply_status[1] = Root()->ply_status[0];
   engine_state->display_mask = 0;
