@@ -65,6 +65,6 @@ void RunBenchmark() {
   book_bin_handle = saved_book;
   start_book = saved_start_book;
   s.fixed_move_time = saved_fixed_time;
-  command_source = stdin;
+  ReturnToStandardInput();
   ResetForNewGame(0);
 }
