@@ -321,3 +321,77 @@ TEST_F(SearchFaults, TenthOfASecondStopsInTime) {
 }
 
 }  // namespace
+
+namespace {
+
+class RootSearch : public SearchTest {
+ protected:
+  Move Parse(const char* text, int ply, int side) {
+    char word[16];
+    CopyBoundedText(word, text, sizeof word);
+    return SanToMove(Root(), word, ply, side, 1, 0);
+  }
+};
+
+TEST_F(RootSearch, FailHighsWidenTheWindowInThreeSteps) {
+  SetUpFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+  Root()->ply_status[1] = Root()->ply_status[0];
+  previous_pv = PvRecord{};
+  previous_pv.path_moves[1] = Parse("e4", 1, 1);
+  previous_pv.pathl = 1;
+  previous_pv.path_depth = 2;
+  previous_search_value = -500;  // far below the real value: every window fails high
+  engine_state->noise_nodes = 0;
+  engine_state->display_mask = 0x6;
+  search_depth_limit = 3;
+  engine_state->engine_thinking = 1;
+  StandardOutputCapture capture;
+  DeepenIteratively(wtm, 1, 0);
+  output_ = capture.Finish();
+  size_t one = output_.find("    3   ");
+  size_t marks[3];
+  const char* texts[3] = {"     +1   ", "     +3   ", "     +M   "};
+  for (int i = 0; i < 3; i++) {
+    marks[i] = output_.find(texts[i]);
+    ASSERT_NE(marks[i], std::string::npos) << texts[i] << output_;
+    EXPECT_NE(output_.find("!!\n", marks[i]), std::string::npos);
+  }
+  EXPECT_LT(marks[0], marks[1]);
+  EXPECT_LT(marks[1], marks[2]);
+  EXPECT_NE(one, std::string::npos);
+  EXPECT_NE(output_.find("variation (3)\n"), std::string::npos);
+}
+
+TEST_F(RootSearch, PreviousBestMoveIsListedFirstWithoutItsBonus) {
+  SetUpFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+  Root()->ply_status[1] = Root()->ply_status[0];
+  previous_pv = PvRecord{};
+  previous_pv.path_moves[1] = Parse("a3", 1, 1);
+  previous_pv.pathl = 1;
+  engine_state->display_mask = 0x200;
+  StandardOutputCapture capture;
+  PrepareRootList(1);
+  std::string text = capture.Finish();
+  EXPECT_EQ(engine_state->root_list_count, 20);
+  EXPECT_EQ(engine_state->root_list[0].move, previous_pv.path_moves[1]);
+  EXPECT_EQ(engine_state->root_list[0].status, 0);
+  EXPECT_EQ(engine_state->root_list[1].status, root_reducible);
+  EXPECT_EQ(text.substr(0, 50), "20 moves at root\n        move   score\n          a3");
+  // The key printed for a3 is its own capture-search score, well below 1000000.
+  int key = atoi(text.substr(50, 8).c_str());
+  EXPECT_LT(std::abs(key), 1000);
+}
+
+TEST_F(RootSearch, SingleLegalMoveStopsAtIterationFive) {
+  SearchBlock* root = Root();
+  SetUpFen("7k/8/8/8/8/8/6q1/7K w - -");  // Kxg2 is the only move
+  root->ply_status[1] = root->ply_status[0];
+  engine_state->display_mask = 0;
+  engine_state->engine_thinking = 1;
+  DeepenIteratively(wtm, 1, 0);
+  ASSERT_EQ(engine_state->root_list_count, 1);
+  EXPECT_EQ(engine_state->current_iteration, 5);
+  EXPECT_TRUE(MoveIsLegalHere(root, 1, wtm, BestMove()));
+}
+
+}  // namespace
