@@ -1,5 +1,6 @@
 // Opening book and learning: book files, move choice, builder and learning.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 
 struct SearchBlock;
@@ -15,6 +16,13 @@ void OpenBookFiles();
 // 1 when a book.bin trailer names version 20.17 or later.
 int BookVersionIsUsable(FILE* book);
 
+// 1 when the books give a move for the root: it is left in the block's pv_lines[1].
+int ChooseBookMove(SearchBlock* block, int wtm, int root_list_ready);
 // Book learning and result learning. mode 0 records a search, 1 learns from
 // the book line now, 2 learns the game's result; given 1 takes value as it is.
 void LearnBook(SearchBlock* block, int wtm, int value, int depth, int given, int mode);
+
+// Left by the last book probe for book learning.
+extern int learn_cluster_offset;
+extern int learn_choice_count;
+extern uint64_t learn_book_key;

@@ -20,8 +20,6 @@ int RunBogusCommand(SearchBlock* block) { return ReportCommandPending(XboardOnly
 int RunRandomCommand(SearchBlock* block) { return ReportCommandPending(XboardOnlyResult()); }
 int RunBookLineCommand(SearchBlock* block) { return ReportCommandPending(XboardOnlyResult()); }
 int RunPingCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunPostCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunNoPostCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunProtoverCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunHintCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunIcsCommand(SearchBlock* block) { return ReportCommandPending(1); }
@@ -37,7 +35,6 @@ int RunAnalyzeCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunAnnotateCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunTestCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunEvtestCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunBenchCommand(SearchBlock* block) { return ReportCommandPending(1); }
 
 // Time-control commands.
 int RunClockCommand(SearchBlock* block) { return ReportCommandPending(1); }
@@ -46,7 +43,6 @@ int RunLevelCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunOperatorCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunOpponentTimeCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunSetClocksCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunSearchTimeCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunSurplusCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunTimeCommand(SearchBlock* block) { return !xboard_mode && !ics_mode && EngineIsBusy() ? 2 : ReportCommandPending(1); }
 int RunTimeBookCommand(SearchBlock* block) { return ReportCommandPending(1); }
@@ -57,7 +53,6 @@ int RunUsageCommand(SearchBlock* block) { return ReportCommandPending(1); }
 // Search, thread, hash-table and tablebase commands.
 int RunAdaptiveCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunCacheCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunDepthCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunDrawScoreCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunEasyCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunHardCommand(SearchBlock* block) { return ReportCommandPending(1); }
@@ -75,8 +70,6 @@ int RunPonderCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunReduceCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunSearchMoveCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunSelectiveCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunSearchDepthCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunSearchNodesCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunSwindleCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunTraceCommand(SearchBlock* block) { return ReportCommandPending(1); }
 

@@ -118,6 +118,7 @@ extern int opponent_time_used;
 extern int engine_time_used;
 extern int kibitz_level;
 extern int ics_channel;
+extern char ics_channel_title[128];
 extern int tournament_play;
 extern int8_t speech_enabled;
 extern int8_t alarm_char;
@@ -209,6 +210,8 @@ int TakeInputLine(int wait, char* destination);
 // Takes a buffered line if one is complete; 1 when it did.
 int TakeBufferedLine(char* destination);
 int InputWaiting();
+// Handles the lines that arrive while the engine searches (main thread only).
+void HandleInputWhileSearching(SearchBlock* block);
 // Drops the buffered bytes of the current command file; bytes of standard
 // input waiting behind that file are kept.
 void ClearInputBuffer();
@@ -219,6 +222,8 @@ void ReturnToStandardInput();
 
 // ---- Game loop and game control ----------------------------------------
 [[noreturn]] void RunGameLoop();
+// The engine's half of a game-loop pass: search, announce, play and keep the move to ponder on.
+void PlayEngineTurn(SearchBlock* root);
 [[noreturn]] void ExitProgram(int exit_code);
 // Flag 1 takes the snapshot of the player settings; 0 starts a new game.
 void ResetForNewGame(int snapshot_only);

@@ -3,8 +3,6 @@
 #include "driver/commands.h"
 #include "search/search.h"
 
-// Tells a helper thread to end.
-static SearchBlock* const thread_end_marker = reinterpret_cast<SearchBlock*>(-1);
 // No game comes near this; larger numbers would overflow the record offsets.
 constexpr int highest_move_number = 100000;
 

@@ -86,6 +86,6 @@ void RunGameLoop() {
     if (ReadOpponentTurn(root, &move) == opponent_moved) PlayOpponentMove(root, move);
     VerifyPositionRecord(root, move, "Main(1)");
     if (force_mode) continue;
-    // The engine's own move comes with the search; until then the turn passes back to the reader.
+    PlayEngineTurn(root);
   }
 }

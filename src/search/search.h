@@ -105,9 +105,10 @@ void BackUpPv(SearchBlock* block, int ply);
 void ResetKillersAndRepeats();
 
 // ---- Transposition table -----------------------------------------------
+// Two whole 64-bit words: data holds w0 (value + 65536 in bits 0-16, depth in
+// bits 17-31) in its low half and w1 (move, threat, bound, age) in its high half.
 struct TranspositionEntry {
-  uint32_t w0;  // value + 65536 (bits 0-16), depth (bits 17-31)
-  uint32_t w1;  // move, threat, bound, age
+  uint64_t data;
   uint64_t key;
 };
 struct TranspositionBucket {
@@ -121,8 +122,99 @@ extern int bucket_bits;
 extern uint64_t bucket_mask;
 extern uint64_t hash_table_bytes;
 
+// Result codes of LookUpTransposition.
+enum TableResult { table_miss = 0, table_lower = 1, table_upper = 2, table_exact = 3, table_avoid_null = 4, table_tablebase = 5 };
+// Bound kinds of an entry.
+enum TableBound { bound_move_only = 0, bound_lower = 1, bound_upper = 2, bound_exact = 3 };
+
+int LookUpTransposition(SearchBlock* block, int ply, int depth, int wtm, int* alpha, int beta, int* threat);
+void StoreEntry(SearchBlock* block, int ply, int wtm, int depth, int value, int bound, int threat, Move move);
+void StoreTransposition(SearchBlock* block, int ply, int depth, int wtm, int bound, int value, int threat);
+// Gives the table the move of the previous line at the position where it is played.
+void InstallPvMove(SearchBlock* block, int wtm, Move move);
 void WipeHashTables();
+void ResetHashEntries(int also_pawns);
 void RefreshHashBeforeSearch(SearchBlock* block);
+extern int trojan_previous;
+
+// ---- Search settings ---------------------------------------------------
+extern int search_depth_limit;   // plies, 0 none ("sd")
+extern uint64_t search_nodes_limit;  // 0 none ("sn")
+extern int trace_depth_limit;
+extern int null_reduction_min;
+extern int null_reduction_max;
+extern int reduction_min_depth;
+extern int reduce_amount;
+extern int extension_check;
+extern int extension_onerep;
+extern int extension_mate;
+extern int tb_piece_limit;
+extern int swindle_enabled;
+extern int swindle_mode;
+extern int tb_root_unconfirmed;
+extern Move forced_root_move;
+extern int test_exit_count;
+extern Move test_solutions[10];
+extern int test_solution_count;
+extern int test_avoid_mode;
+
+// ---- Move ordering -----------------------------------------------------
+extern const int exchange_value[8];
+// Largest key first; equal keys keep their generation order.
+void SortMovesByKey(Move* moves, int32_t* keys, int count);
+int SelectMoveByPhase(SearchBlock* block, int ply, int wtm);
+int SelectEvasionInOrder(SearchBlock* block, int ply, int wtm);
+void RecordKiller(SearchBlock* block, int ply, Move move);
+
+// ---- Node and quiescence search ----------------------------------------
+int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int ply, int do_null);
+int SearchCaptures(SearchBlock* block, int alpha, int beta, int wtm, int ply);
+int ExtendOrReduce(SearchBlock* block, int wtm, int ply, int depth, int threat);
+// 1 when the side that just moved at ply left its own king attacked.
+int KingLeftInCheck(SearchBlock* block, int side);
+
+// ---- Root list and root search -----------------------------------------
+void PrepareRootList(int wtm);
+int ScanRootMoves(SearchBlock* block, int alpha, int beta, int wtm, int depth);
+int PickRootMove(SearchBlock* block, SearchBlock* text_block, int wtm);
+void AdoptRootBest(SearchBlock* block, int value, int beta);
+int RootAlphaFromFailLows(int status, int low);
+int RootBetaFromFailHighs(int status, int high);
+int MoveIsLegalHere(SearchBlock* block, int ply, int wtm, Move move);
+
+// Root entry status bits.
+constexpr int root_failed_low = 0x07;
+constexpr int root_failed_high = 0x38;
+constexpr int root_expensive = 0x40;
+constexpr int root_reducible = 0x80;
+constexpr int root_searched = 0x100;
+
+// ---- Time ---------------------------------------------------------------
+void BudgetMoveTime(int search_type);
+int SearchTimeUp(SearchBlock* block, int busy);
+
+// ---- Iterative deepening -------------------------------------------------
+int DeepenIteratively(int wtm, int search_type, int root_list_ready);
+
+// ---- Search output -------------------------------------------------------
+void ShowPvLine(SearchBlock* block, int type, int wtm, int elapsed, int value, PvRecord* pv);
+void AnnounceResult(int type, int wtm, int iteration, int elapsed, int value, uint64_t nodes, int egtb_hits,
+                    const char* text);
+// The progress line when a root move is handed out, and every 15 seconds from the time check.
+void ShowRootMoveProgress(SearchBlock* text_block, int index, int wtm, const char* san);
+void ShowTimedProgress(SearchBlock* block);
+void ShowSearchProgress(SearchBlock* block, int first_ply, int indent, int last_ply);
+// Appends to text (capacity bytes) and never overruns it.
+void AppendText(char* text, size_t capacity, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+// ---- Pondering -----------------------------------------------------------
+int PonderOpponentReply(int wtm);
+
+// ---- Parallel search -----------------------------------------------------
+int SplitNode(SearchBlock* block);
+void HelperThreadMain(int thread);
+// Marks a thread's work_block entry: the thread must end.
+inline SearchBlock* const thread_end_marker = reinterpret_cast<SearchBlock*>(-1);
 
 // ---- Threads and large blocks ------------------------------------------
 extern int numa_probed;
@@ -139,3 +231,8 @@ void FreeLargeBlock(void* block);
 SearchBlock* AllocateSearchBlock(int node);
 void AllocateThreadBlocks(int thread);
 void ResetThreadLocks();
+void StartThreadOnNode(int thread);
+void AwaitThreadsReady();
+// Spin locks on 32-bit words.
+void TakeSpinLock(int32_t* lock);
+void ReleaseSpinLock(int32_t* lock);

@@ -90,3 +90,13 @@ void ResetThreadLocks() {
   engine_state->root_value_lock = 0;
   engine_state->search_blocks[0]->block_lock = 0;
 }
+
+void TakeSpinLock(int32_t* lock) {
+  while (__atomic_exchange_n(lock, 1, __ATOMIC_ACQUIRE)) PauseSpin();
+}
+
+void ReleaseSpinLock(int32_t* lock) { __atomic_store_n(lock, 0, __ATOMIC_RELEASE); }
+
+void AwaitThreadsReady() {
+  while (__atomic_load_n(&engine_state->threads_ready, __ATOMIC_RELAXED) < engine_state->thread_limit) PauseSpin();
+}

@@ -19,3 +19,7 @@ void RunPerft(SearchBlock* block, int ply, int depth, int side);
 // Scores every position of the file as read and mirrored; reports those whose
 // four scores differ.
 void RunEvalTest(SearchBlock* block, const char* file_name);
+
+// ---- Benchmark ---------------------------------------------------------
+// Searches the six benchmark positions to their fixed depths and reports the node rate.
+void RunBenchmark();

@@ -88,11 +88,12 @@ TEST(ConsoleGame, VeryLongGamesKeepTheirRepetitionListsInBounds) {
 }
 
 TEST(ConsoleGame, ConsoleForceReplacesTheLastHalfMove) {
-  Session session("e4\nforce d4\nsavepos\nforce Nf9\nsavepos\n", {});
-  std::vector<std::string> expected = {"rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq",
-                                       "rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq"};
+  // The engine answers e4 (at once with "sd 1"); "force" replaces that answer.
+  Session session("sd 1\ne4\nforce d5\nsavepos\nforce Nf9\nsavepos\n", {});
+  std::vector<std::string> expected = {"rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq",
+                                       "rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq"};
   EXPECT_EQ(session.Positions(), expected);
-  EXPECT_EQ(session.History().substr(0, 10), "       d4\n");
+  EXPECT_EQ(session.History().substr(0, 20), "       e4\n       d5\n");
   EXPECT_EQ(session.Count("illegal move.\n"), 1);
 }
 
@@ -190,7 +191,7 @@ TEST(ConsoleGame, WildSevenAndTheHistoryAfterNew) {
 }
 
 TEST(ConsoleGame, ConsolePromptsAndTheEndOfInput) {
-  Session session("e4\n", {});
+  Session session("sd 2\ne4\n", {});  // the engine answers at once
   EXPECT_NE(session.Find("White(1): "), std::string::npos);
   EXPECT_NE(session.Find("Black(1): "), std::string::npos);
   EXPECT_EQ(session.run.exit_code, 0);

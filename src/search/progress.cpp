@@ -1,0 +1,93 @@
+#include <cstdarg>
+#include <cstring>
+
+#include "driver/driver.h"
+#include "platform/threads.h"
+#include "search/search.h"
+
+void AppendText(char* text, size_t capacity, const char* format, ...) {
+  size_t length = strnlen(text, capacity);
+  if (length + 1 >= capacity) return;
+  va_list arguments;
+  va_start(arguments, format);
+  vsnprintf(text + length, capacity - length, format, arguments);
+  va_end(arguments);
+}
+
+static const char* const blanks_15 = "               ";
+
+// The head shared by both progress lines.
+static void ProgressHead(SearchBlock* text_block, int black_to_move) {
+  EngineState& s = *engine_state;
+  int elapsed = static_cast<int>(ClockCentiseconds() - s.search_start_time);
+  printf("%s%2i   %s%7s%c  ", blanks_15, s.current_iteration, FormatTimeWide(elapsed), text_block->progress_count_text,
+         s.engine_pondering ? '?' : '*');
+  if ((s.display_mask & 0x20) && (s.display_mask & 0x40)) {
+    printf("%d. ", s.game_move_number);
+    if (black_to_move) printf("... ");
+  }
+}
+
+void ShowRootMoveProgress(SearchBlock* text_block, int index, int wtm, const char* san) {
+  EngineState& s = *engine_state;
+  TakeSpinLock(&s.output_lock);
+  snprintf(text_block->progress_count_text, sizeof text_block->progress_count_text, "%d/%d", index + 1,
+           s.root_list_count);
+  s.last_check_time = ClockCentiseconds();
+  ProgressHead(text_block, !wtm);
+  snprintf(text_block->progress_move_text, sizeof text_block->progress_move_text, "%-8s",
+           san);
+  uint32_t elapsed = s.last_check_time - s.search_start_time;
+  if (elapsed < 1) elapsed = 1;
+  s.last_nps = static_cast<int32_t>(s.search_blocks[0]->node_count * 100 / elapsed);
+  printf("%s", text_block->progress_move_text);
+  printf("(%snps)             \r", FormatNodeCount(s.last_nps));
+  fflush(stdout);
+  ReleaseSpinLock(&s.output_lock);
+}
+
+void ShowTimedProgress(SearchBlock* block) {
+  EngineState& s = *engine_state;
+  TakeSpinLock(&s.output_lock);
+  ProgressHead(block, s.root_side != 1);
+  printf("%s(%snps)             \r", block->progress_move_text, FormatNodeCount(s.last_nps));
+  fflush(stdout);
+  ReleaseSpinLock(&s.output_lock);
+}
+
+static int ShowBlockPlies(SearchBlock* block, int first_ply, int indent, int last_ply) {
+  EngineState& s = *engine_state;
+  char text[2048] = "";
+  if (first_ply == 1) {
+    int unsearched = 0;
+    for (int i = 0; i < s.root_list_count; i++)
+      if (!(s.root_list[i].status & root_searched)) unsearched++;
+    AppendText(text, sizeof text, "%d:%d/%d  ", 1, unsearched, s.root_list_count);
+  } else {
+    for (int i = 0; i < indent - 6; i++) AppendText(text, sizeof text, " ");
+    AppendText(text, sizeof text, "[p%2d] ", block->owner_thread);
+  }
+  int column = 0;
+  for (int p = first_ply > 2 ? first_ply : 2; p <= last_ply && p <= 64; p++) {
+    int left = 0;
+    for (Move* m = block->next_status[p].cursor; m && m < block->move_list_end[p]; m++)
+      if (*m) left++;
+    int generated = static_cast<int>(block->move_list_end[p] - block->move_list_end[p - 1]);
+    AppendText(text, sizeof text, "%d:%d/%d  ", p, left, generated);
+    if (p % 8 == 0) AppendText(text, sizeof text, "\n");
+    const char* line_start = strrchr(text, '\n');
+    column = static_cast<int>(strlen(line_start ? line_start + 1 : text));
+    if (first_ply != 1 || (block->working_threads > 1 && p == block->split_ply)) break;
+  }
+  printf("%s\n", text);
+  return column;
+}
+
+void ShowSearchProgress(SearchBlock* block, int first_ply, int indent, int last_ply) {
+  int column = ShowBlockPlies(block, first_ply, indent, last_ply);
+  if (first_ply == 1 && block->working_threads > 0) {
+    for (SearchBlock* child : block->child_blocks)
+      if (child) ShowBlockPlies(child, block->split_ply + 1, column, last_ply);
+  }
+  fflush(stdout);
+}
