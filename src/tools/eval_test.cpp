@@ -75,3 +75,15 @@ void RunEvalTest(SearchBlock* block, const char* file_name) {
   }
   fclose(file);
 }
+
+int RunEvtestCommand(SearchBlock* block) {
+  // Split again without '/', so that the file name may hold a directory.
+  token_count = SplitLine(command_line, tokens, " \t;=");
+  if (token_count < 2) {
+    printf("usage:  evtest <filename>\n");
+    return 1;
+  }
+  RunEvalTest(block, tokens[1]);
+  ForgetPrediction();
+  return 1;
+}
