@@ -100,6 +100,10 @@ TEST_F(ScorePositionTest, PieceTermsByHand) {
   SetUpPosition("8/8/8/7k/3B4/8/K7/8 w - -");
   Score();
   EXPECT_EQ(ScoreSliderMobility(Root(), 1), 34 - 16);
+  // Two bishops of 34 each: 34 + 34 - 32 + min(34 x 34 / 16 + 8, 70).
+  SetUpPosition("8/8/8/7k/3BB3/8/K7/8 w - -");
+  Score();
+  EXPECT_EQ(ScoreSliderMobility(Root(), 1), 34 + 34 - 32 + 70);
   SetUpPosition("7k/8/8/8/8/7K/8/R7 w - -");
   Score();
   EXPECT_EQ(ScoreSliderMobility(Root(), 1), (27 - 16) * 6 / 10);
