@@ -181,6 +181,11 @@ int MatchCommandKeyword(const char* keyword, const char* typed);
 int EngineIsBusy();
 // Cleared while lines come from a personality or test file: they never reach the shell.
 extern int shell_escape_allowed;
+// Set while a personality file runs: the term and search-option commands print no reports.
+extern int loading_personality;
+// Reads one line of at most size - 1 characters (the rest of a longer line is
+// dropped), without its line end and with its first carriage return a blank.
+bool ReadFileLine(FILE* file, char* line, size_t size);
 // Puts text into command_line and runs it (the outer command's words are lost).
 int RunNestedCommand(SearchBlock* block, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
@@ -267,6 +272,16 @@ extern char tag_event[tag_size], tag_site[tag_size], tag_round[tag_size], tag_da
 extern char tag_white[tag_size], tag_white_elo[tag_size], tag_black[tag_size], tag_black_elo[tag_size];
 extern char tag_result[tag_size];
 extern char book_reply_text[512];
+
+// ---- Player lists ------------------------------------------------------
+// Lists "AK", "B", "C", "GM", "IM" and "SP" in that order; empty slots are null.
+constexpr int player_list_count = 6;
+constexpr int player_list_size = 128;
+extern const char* const player_list_keys[player_list_count];
+extern char* player_lists[player_list_count][player_list_size];
+// The files of the special players ("SP" list), slot by slot; null when not given.
+extern char* special_book_paths[player_list_size];
+extern char* special_personality_paths[player_list_size];
 
 // ---- Board editor ------------------------------------------------------
 void RunBoardEditor();
