@@ -273,6 +273,18 @@ extern char tag_white[tag_size], tag_white_elo[tag_size], tag_black[tag_size], t
 extern char tag_result[tag_size];
 extern char book_reply_text[512];
 
+// After the game's moves were replayed or read: the moves left in this time
+// control (printed as a notice) and no moves since the book.
+void ReportMovesToControl();
+
+// ---- PGN reader --------------------------------------------------------
+// -1 at the end of the file, 0 with a move token in command_line, 1 after a
+// tag line, 2 (mode 1) with the first word of a skipped comment or variation.
+// No file resets the reader.
+int ReadPgnItem(FILE* file, int mode);
+// The move of a token; 0 when it is no move, -1 for "exit".
+Move ReadMoveToken(SearchBlock* block, char* text, int ply, int side);
+
 // ---- Player lists ------------------------------------------------------
 // Lists "AK", "B", "C", "GM", "IM" and "SP" in that order; empty slots are null.
 constexpr int player_list_count = 6;
