@@ -278,12 +278,13 @@ extern char book_reply_text[512];
 void ReportMovesToControl();
 
 // ---- PGN reader --------------------------------------------------------
-// -1 at the end of the file, 0 with a move token in command_line, 1 after a
-// tag line, 2 (mode 1) with the first word of a skipped comment or variation.
-// No file resets the reader.
+// The next item of a PGN file into command_line: -1 end of file, 0 a move
+// token, 1 a tag line, 2 (mode 1) the first word of a comment or variation.
+// No file resets the reader; mode -1 drops the rest of the line first; mode -2
+// returns the number of lines read.
 int ReadPgnItem(FILE* file, int mode);
-// The move of a token; 0 when it is no move, -1 for "exit".
-Move ReadMoveToken(SearchBlock* block, char* text, int ply, int side);
+// The move of a PGN token for side at ply: 0 no move, -1 the word "exit".
+int ReadMoveToken(SearchBlock* block, const char* text, int ply, int side);
 
 // ---- Player lists ------------------------------------------------------
 // Lists "AK", "B", "C", "GM", "IM" and "SP" in that order; empty slots are null.
