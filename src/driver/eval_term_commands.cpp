@@ -189,7 +189,10 @@ int RunEvaluationCommand(SearchBlock* block) {
 int RunPersonalityCommand(SearchBlock* block) {
   // A '/' stays in the file name.
   token_count = SplitLine(command_line, tokens, " \t;=");
-  if (token_count < 3) return 1;
+  if (token_count < 3) {
+    printf("usage:  personality load|save <filename>\n");
+    return 1;
+  }
   const char* word = tokens[2];
   char path[2 * directory_size + token_size];
   if (strchr(word, '/'))

@@ -59,6 +59,12 @@ void WriteMovetext(FILE* output, int half_moves, bool black_first) {
   fprintf(output, "%s\n", tag_result);
 }
 
+// A double quote would end the value early in the PGN written: it becomes a single one.
+void StoreTagValue(char* tag, const char* value) {
+  CopyBoundedText(tag, value, tag_size);
+  for (char* quote = strchr(tag, '"'); quote; quote = strchr(quote, '"')) *quote = '\'';
+}
+
 }  // namespace
 
 int RunSaveGameCommand(SearchBlock* block) {
@@ -120,10 +126,10 @@ int RunPgnTagCommand(SearchBlock* block) {
     value[0] = 0;
     for (int i = 2; i < token_count && length < sizeof value - 1; i++)
       length += static_cast<size_t>(snprintf(value + length, sizeof value - length, "%s ", tokens[i]));
-    CopyBoundedText(joined_tags[t], value, tag_size);
+    StoreTagValue(joined_tags[t], value);
     return 1;
   }
   for (int t = 0; t < 3; t++)
-    if (strcmp(name, single_names[t]) == 0) CopyBoundedText(single_tags[t], tokens[2], tag_size);
+    if (strcmp(name, single_names[t]) == 0) StoreTagValue(single_tags[t], tokens[2]);
   return 1;
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/driver_fixture.h"
+#include "eval/eval.h"
 #include "support/engine_run.h"
 
 namespace {
@@ -114,6 +116,23 @@ TEST(PersonalityCommand, FileNeverRunsShellCommandsNorLoadsItselfForever) {
   // The console keeps its shell escape.
   EXPECT_TRUE(PathExists(directory + "/allowed"));
   EXPECT_EQ(run.exit_code, 0);
+}
+
+using TermCommandTest = CommandTest;
+
+TEST_F(TermCommandTest, ChangesWaitWhileTheEngineSearches) {
+  StandardOutputCapture capture;
+  int pawn = piece_values[1];
+  engine_state->engine_thinking = 1;
+  EXPECT_EQ(Run("evaluation 1 150"), 2);
+  EXPECT_EQ(Run("personality load x.tpf"), 2);
+  EXPECT_EQ(Run("score"), 2);
+  EXPECT_EQ(piece_values[1], pawn);
+  // Listing reads the terms only.
+  EXPECT_EQ(Run("evaluation list"), 1);
+  engine_state->engine_thinking = 0;
+  EXPECT_EQ(Run("personality"), 1);
+  EXPECT_NE(capture.Finish().find("usage:  personality load|save <filename>\n"), std::string::npos);
 }
 
 std::vector<std::string> ScoreLines(const EngineRun& run) {

@@ -107,7 +107,7 @@ TEST(PgnTagCommand, TagsTakeTheirWordsAndLongValuesAreCut) {
   std::string long_words;
   for (int i = 0; i < 30; i++) long_words += " word" + std::to_string(i);
   Game game("pgn White John Smith\npgn Black Ann\npgn Round 5 6\npgn WhiteElo 2400\npgn BlackElo 2350\n"
-            "pgn Site Here\npgn white ignored\npgn Result 1-0\npgn Event\npgn Event" + long_words + "\ntags\n");
+            "pgn Site \"Here\"\npgn white ignored\npgn Result 1-0\npgn Event\npgn Event" + long_words + "\ntags\n");
   const std::string& out = game.run.output;
   EXPECT_NE(out.find("usage:  pgn <tag> <value>\n"), std::string::npos);
   size_t start = out.find("[Event \"");
@@ -116,7 +116,7 @@ TEST(PgnTagCommand, TagsTakeTheirWordsAndLongValuesAreCut) {
   EXPECT_EQ(event.size(), 127u);
   EXPECT_EQ(event.substr(0, 12), "word0 word1 ");
   EXPECT_EQ(WithoutDate(out.substr(out.find("\n", start) + 1)),
-            "[Site \"Here \"]\n[Round \"5\"]\n[White \"John Smith \"]\n[WhiteElo \"2400\"]\n"
+            "[Site \"'Here' \"]\n[Round \"5\"]\n[White \"John Smith \"]\n[WhiteElo \"2400\"]\n"
             "[Black \"Ann \"]\n[BlackElo \"2350\"]\n[Result \"*\"]\n");
 }
 
