@@ -177,6 +177,8 @@ int RunEvaluationCommand(SearchBlock* block) {
     ListTerms();
     return 1;
   }
+  // A file name keeps its slashes.
+  if (strcmp(tokens[1], "save") == 0) token_count = SplitLine(command_line, tokens, " \t;=");
   if (token_count == 3 && strcmp(tokens[1], "save") == 0) {
     SaveTerms(tokens[2]);
     return 1;

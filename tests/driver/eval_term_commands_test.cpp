@@ -58,7 +58,7 @@ TEST(EvaluationCommand, ChangesReportsAndRefusals) {
 
 TEST(EvaluationCommand, SquareTablesAreTypedRankEightFirst) {
   std::string directory = MakeTemporaryDirectory();
-  EngineRun run = RunIn(directory, "evaluation 32" + Numbers(0, 64) + "\nevaluation save table\n");
+  EngineRun run = RunIn(directory, "evaluation 32" + Numbers(0, 64) + "\nevaluation save " + directory + "/table\n");
   // The first eight values typed form the top rank of the board shown.
   EXPECT_NE(run.output.find("new:\n      0   1   2   3   4   5   6   7  | 8\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("     56  57  58  59  60  61  62  63  | 1\n"), std::string::npos);
