@@ -106,12 +106,12 @@ int SearchTimeUp(SearchBlock* block, int busy) {
   int target = s.target_time;
   int last = s.last_root_value;
 
-  if (search_nodes_limit && block->node_count >= search_nodes_limit) return 1;
+  if (search_nodes_limit && ReadNodeCount(block) >= search_nodes_limit) return 1;
   if (s.root_list_count == 1 && s.current_iteration > 4 && !s.book_moves_only && !annotation_active &&
       !s.engine_pondering)
     return 1;
   if (s.current_iteration <= 2) return 0;
-  if (block->node_count > static_cast<uint64_t>(s.noise_nodes) && (s.display_mask & 0x20) &&
+  if (ReadNodeCount(block) > static_cast<uint64_t>(s.noise_nodes) && (s.display_mask & 0x20) &&
       elapsed > s.next_progress_time) {
     ShowTimedProgress(block);
     s.next_progress_time = (elapsed / 1500) * 1500 + 1500;
