@@ -1,12 +1,11 @@
 // The search, thread and hash-table commands: their settings, limits and messages.
 #include <string>
 
-#include <sys/resource.h>
-
 #include "driver/commands.h"
 #include "driver_fixture.h"
 #include "eval/eval.h"
 #include "search/search.h"
+#include "support/address_space_cap.h"
 #include "support/board_fixture.h"
 
 namespace {
@@ -228,28 +227,7 @@ TEST_F(HashCommands, TooSmallSizesAreRefusedAndTheTableStays) {
   engine_state->engine_thinking = 0;
 }
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-// The process's address space is capped just above what it uses, so a large table cannot be had.
-class AddressSpaceCap {
- public:
-  explicit AddressSpaceCap(uint64_t headroom) {
-    getrlimit(RLIMIT_AS, &saved_);
-    FILE* status = fopen("/proc/self/status", "r");
-    char line[256];
-    uint64_t used_kb = 0;
-    while (status && fgets(line, sizeof line, status))
-      if (sscanf(line, "VmSize: %lu kB", &used_kb) == 1) break;
-    if (status) fclose(status);
-    rlimit capped = saved_;
-    capped.rlim_cur = used_kb * 1024 + headroom;
-    setrlimit(RLIMIT_AS, &capped);
-  }
-  ~AddressSpaceCap() { setrlimit(RLIMIT_AS, &saved_); }
-
- private:
-  rlimit saved_{};
-};
-
+#if TOLVEN_ADDRESS_SPACE_CAP_WORKS
 TEST_F(HashCommands, FailedAllocationKeepsTheOldTable) {
   Say("hash 96K");
   Say("hashp 32K");
