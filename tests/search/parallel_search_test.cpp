@@ -117,11 +117,14 @@ TEST_F(HelperThreads, AThreadThatCannotStartIsReportedAndNeverWaitedFor) {
 TEST_F(HelperThreads, RootMovesAreHandedOutOnceWhileBestMovesMoveToTheFront) {
   EngineState& s = *engine_state;
   s.display_mask = 0;
+  SetUpFen("r3k2r/pppq1ppp/2npbn2/2b1p3/2B1P3/2NPBN2/PPPQ1PPP/R3K2R w KQkq - 0 1");
   SearchBlock* root = Root();
   root->move_list_end[0] = root->move_list_end[1] = root->move_store;
-  for (int round = 0; round < 20; round++) {
-    PrepareRootList(1);
-    ASSERT_EQ(s.root_list_count, 20);
+  PrepareRootList(1);
+  const int count = s.root_list_count;
+  ASSERT_GT(count, 30);
+  for (int round = 0; round < 50; round++) {
+    for (int i = 0; i < count; i++) s.root_list[i].status = root_reducible;
     s.current_iteration = 1;
     s.stop_search = 0;
     // A best value above the window's lower edge: the first move did not fail low.
@@ -140,14 +143,13 @@ TEST_F(HelperThreads, RootMovesAreHandedOutOnceWhileBestMovesMoveToTheFront) {
     for (int t = 0; t < thread_count; t++) {
       threads.emplace_back([&, t] {
         SearchBlock* block = blocks[t];
-        for (int n = 0;; n++) {
+        for (;;) {
           TakeSpinLock(&root->block_lock);
           int phase = PickRootMove(root, block, 1);
           Move move = root->current_move[1];
           ReleaseSpinLock(&root->block_lock);
           if (!phase) break;
           taken[t].push_back(move);
-          if ((n + t) % 2) continue;
           block->current_move[1] = move;
           PlayMove(block, 1, move, 1);
           TakeSpinLock(&s.root_value_lock);
@@ -158,14 +160,14 @@ TEST_F(HelperThreads, RootMovesAreHandedOutOnceWhileBestMovesMoveToTheFront) {
       });
     }
     for (std::thread& thread : threads) thread.join();
-    std::vector<int> handed(20, 0), listed(20, 0);
+    std::vector<int> handed(count, 0);
     for (auto& moves : taken)
       for (Move move : moves)
-        for (int i = 0; i < 20; i++)
+        for (int i = 0; i < count; i++)
           if (RootEntry* entry = FindRootEntry(move); entry == &s.root_list[i]) handed[i]++;
     std::vector<Move> moves;
-    for (int i = 0; i < 20; i++) {
-      EXPECT_EQ(handed[i], 1) << "entry " << i << " round " << round;
+    for (int i = 0; i < count; i++) {
+      ASSERT_EQ(handed[i], 1) << "entry " << i << " round " << round;
       EXPECT_TRUE(s.root_list[i].status & root_searched);
       moves.push_back(s.root_list[i].move);
     }
