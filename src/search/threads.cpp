@@ -108,7 +108,7 @@ int StartThreadOnNode(int thread) {
   int node = numa_next_node + 1;
   if (node > numa_highest_node) node = 0;
   numa_next_node = node;
-  printf("Starting thread on node %d CPU mask %llu\n", node, static_cast<unsigned long long>(numa_node_masks[node]));
+  printf("Starting thread on node %d CPU mask %lld\n", node, static_cast<long long>(numa_node_masks[node]));
   fflush(stdout);
   // A new thread inherits the processors of the thread that creates it.
   BindCurrentThread(numa_node_masks[node]);

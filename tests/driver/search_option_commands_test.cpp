@@ -227,6 +227,28 @@ TEST_F(HashCommands, TooSmallSizesAreRefusedAndTheTableStays) {
   engine_state->engine_thinking = 0;
 }
 
+TEST_F(HashCommands, AdaptiveSizesFollowTheSpeedWithinTheirBounds) {
+  ApplyAdaptiveTableSizes(engine_state->search_blocks[0]);
+  EXPECT_EQ(hash_table, nullptr);  // off while no speed is given
+  Say("adaptive 100K 48K 96K 16K 32K");
+  EngineState& s = *engine_state;
+  s.engine_clock = s.opponent_clock = s.control_time = 30000;
+  s.moves_to_control = s.control_moves = 40;
+  std::string text = Say("hash 48K");
+  std::string report;
+  {
+    StandardOutputCapture capture;
+    ApplyAdaptiveTableSizes(s.search_blocks[0]);
+    report = capture.Finish();
+  }
+  SCOPED_TRACE(report);
+  // Seconds times the speed is far above the bound: the table takes the maximum,
+  // and the pawn table the matching end of its range.
+  EXPECT_EQ(bucket_count, 2048u);
+  EXPECT_EQ(pawn_table_entries, 512u);
+  EXPECT_GE(s.target_time, 0) << s.target_time;
+}
+
 #if TOLVEN_ADDRESS_SPACE_CAP_WORKS
 TEST_F(HashCommands, FailedAllocationKeepsTheOldTable) {
   Say("hash 96K");
