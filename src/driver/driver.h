@@ -39,8 +39,9 @@ struct EngineState {
   uint32_t search_elapsed;
   // Threads.
   SearchBlock* search_blocks[513];
-  std::atomic<SearchBlock*> work_block[8];
-  int32_t thread_table_lock;
+  // Cache lines apart: idle threads spin on work_block while others take the locks.
+  alignas(64) std::atomic<SearchBlock*> work_block[8];
+  alignas(64) int32_t thread_table_lock;
   int32_t output_lock;
   int32_t root_value_lock;
   int32_t split_count;
@@ -55,8 +56,9 @@ struct EngineState {
   int32_t nps_average;
   int32_t nodes_between_checks;
   std::atomic<int32_t> last_nps;
-  int32_t time_check_countdown;
-  int32_t hash_age;
+  // Written by the main thread at every node: a cache line of its own.
+  alignas(64) int32_t time_check_countdown;
+  alignas(64) int32_t hash_age;
   int32_t engine_thinking;
   int32_t engine_pondering;
   int32_t finding_ponder_move;
