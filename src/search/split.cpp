@@ -1,4 +1,6 @@
 // Split points: the rest of a node's moves shared out among idle threads.
+// Locks nest in one order: thread_table_lock, a parent's block_lock before its
+// children's, root_value_lock, output_lock.
 #include <algorithm>
 #include <cstring>
 
