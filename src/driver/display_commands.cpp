@@ -86,9 +86,8 @@ int RunDisplayCommand(SearchBlock* block) {
 int RunInfoCommand(SearchBlock* block) {
   const EngineState& state = *engine_state;
   LogPrint(128, "Tolven version %s\n", version_text);
-  LogPrint(128, "hash table memory =      %s bytes.\n", FormatSize(static_cast<uint32_t>(bucket_count * 48), 1));
-  LogPrint(128, "pawn hash table memory = %s bytes.\n",
-           FormatSize(static_cast<uint32_t>(pawn_table_entries * 40), 1));
+  LogPrint(128, "hash table memory =      %s bytes.\n", FormatSize(bucket_count * 48, 1));
+  LogPrint(128, "pawn hash table memory = %s bytes.\n", FormatSize(pawn_table_entries * 40, 1));
   switch (state.sudden_death) {
     case 0:
       LogPrint(128, "%d moves/%d minutes %d seconds primary time control\n", state.control_moves,

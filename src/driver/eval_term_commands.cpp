@@ -6,8 +6,6 @@
 #include "driver/commands.h"
 #include "eval/eval.h"
 
-int loading_personality = 0;
-
 namespace {
 
 // Personality files may load others; a file that loads itself must not recurse forever.

@@ -73,15 +73,21 @@ TEST(PersonalityCommand, SaveThenLoadRestoresEveryTerm) {
   std::string directory = MakeTemporaryDirectory();
   // Terms of every shape changed away from their defaults, then saved.
   RunIn(directory, "evaluation 1 97\nevaluation 13" + Numbers(3, 9) + "\nevaluation 19" + Numbers(-30, 64) +
-                       "\nevaluation 56" + Numbers(1, 72) + "\npersonality save tuned\n");
+                       "\nevaluation 56" + Numbers(1, 72) +
+                       "\nextensions check 0.5\nextensions onerep 0.25\nextensions mate 0\nselective 1 2\n"
+                       "personality save tuned\n");
   std::string tuned = ReadWholeFile(directory + "/tuned.tpf");
   ASSERT_NE(tuned.find("evaluation   1      97  -> pawn value"), std::string::npos) << tuned;
-  EXPECT_EQ(tuned.find("# Tolven v22.0 personality file\nextension/onerep      "), 0u);
+  EXPECT_EQ(tuned.find("# Tolven v22.0 personality file\nextension/onerep      0.25\nextension/check       0.50\n"
+                       "extension/mate        0.00\nselective             1 2\nevaluation   1      97  -> "),
+            0u);
 
   // A fresh engine loads it silently and writes the same file again.
   EngineRun loaded = RunIn(directory, "personality load tuned.tpf\npersonality save again\nevaluation save plain\n");
   EXPECT_NE(loaded.output.find("Loading personality file ./tuned.tpf\n"), std::string::npos);
   EXPECT_EQ(loaded.output.find("old:"), std::string::npos);
+  EXPECT_EQ(loaded.output.find("extension"), std::string::npos);
+  EXPECT_EQ(loaded.output.find("null depth"), std::string::npos);
   EXPECT_EQ(ReadWholeFile(directory + "/again.tpf"), tuned);
 
   // The defaults differ, so the load did the work.
