@@ -17,6 +17,8 @@ extern int book_bin_writable;
 void OpenBookFiles();
 // 1 when a book.bin trailer names version 20.17 or later.
 int BookVersionIsUsable(FILE* book);
+// 1 when book.bin is long enough for its index and trailer; otherwise says so.
+int BookFileIsWhole(FILE* book);
 
 // ---- Records and keys --------------------------------------------------
 // One move out of one position: 16 bytes on disk, little-endian.

@@ -21,6 +21,14 @@ int BookVersionIsUsable(FILE* book) {
   return major > 20 || (major == 20 && minor >= 17);
 }
 
+int BookFileIsWhole(FILE* book) {
+  if (fseek(book, 0, SEEK_END) != 0) return 0;
+  long size = ftell(book);
+  if (size >= book_first_cluster + 4) return 1;
+  LogPrint(4095, "\nERROR!  book.bin is cut short (%ld bytes), it is not used\n", size);
+  return 0;
+}
+
 void OpenBookFiles() {
   char name[256];
   snprintf(name, sizeof name, "%s/book.bin", book_dir);
@@ -48,6 +56,11 @@ void OpenBookFiles() {
     fclose(book_bin_handle);
     if (books_bin_handle) fclose(books_bin_handle);
     book_bin_handle = books_bin_handle = start_book = nullptr;
+    book_bin_writable = 0;
+  }
+  if (book_bin_handle && !BookFileIsWhole(book_bin_handle)) {
+    fclose(book_bin_handle);
+    book_bin_handle = nullptr;
     book_bin_writable = 0;
   }
 }

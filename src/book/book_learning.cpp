@@ -108,15 +108,13 @@ int ClearLearnedValues(FILE* book) {
     LogPrint(4095, "ERROR!  book file damaged: its index cannot be read.\n");
     return 0;
   }
-  int sound = 1;
   for (int slot = 0; slot < book_index_slots; slot++) {
     int32_t offset = static_cast<int32_t>(UnpackLe32(index + 4 * slot));
     unsigned char bytes[4];
     if (offset <= 0) continue;
     if (fseek(book, offset, SEEK_SET) != 0 || fread(bytes, 1, 4, book) != 4) {
       LogPrint(4095, "ERROR!  book file damaged: cluster at offset %d cannot be read.\n", offset);
-      sound = 0;
-      continue;
+      return 0;
     }
     // A cluster larger than the record buffer is cleared in parts.
     uint32_t count = UnpackLe32(bytes);
@@ -127,15 +125,13 @@ int ClearLearnedValues(FILE* book) {
       int got = ReadBookRecords(book, part, book_records);
       for (int i = 0; i < got; i++) book_records[i].learn = 0.0f;
       fseek(book, at, SEEK_SET);
+      if (WriteBookRecords(book, got, book_records) != got) return 0;
       if (got < part) {
         LogPrint(4095, "ERROR!  book file damaged: cluster at offset %d is cut short.\n", offset);
-        sound = 0;
+        return 0;
       }
-      if (WriteBookRecords(book, got, book_records) != got) return 0;
-      if (got < part) break;
       done += static_cast<uint32_t>(part);
     }
   }
-  fflush(book);
-  return sound;
+  return fflush(book) == 0;
 }

@@ -61,6 +61,9 @@ void OpenBooksAgain() {
     LogPrint(4095, "\nERROR!  book.bin not made by version 20.17 or later\n");
     fclose(book_bin_handle);
     book_bin_handle = nullptr;
+  } else if (book_bin_handle && !BookFileIsWhole(book_bin_handle)) {
+    fclose(book_bin_handle);
+    book_bin_handle = nullptr;
   }
   book_bin_writable = book_bin_handle != nullptr;
   snprintf(name, sizeof name, "%s/books.bin", book_dir);
