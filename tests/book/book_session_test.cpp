@@ -41,7 +41,9 @@ std::map<uint64_t, BookRecord> ReadWholeBook(const std::string& book) {
       size_t at = offset + 4 + 16 * static_cast<size_t>(i);
       BookRecord record{UnpackLe64(Bytes(book, at)), UnpackLe32(Bytes(book, at + 8)), UnpackLeFloat(Bytes(book, at + 12))};
       EXPECT_EQ(BookSlot(record.position_key), slot);
-      if (i) EXPECT_GT(record.position_key, previous);
+      if (i) {
+        EXPECT_GT(record.position_key, previous);
+      }
       previous = record.position_key;
       records[record.position_key] = record;
     }
@@ -153,7 +155,9 @@ TEST_F(BookSessionTest, MinimumPlayMaximumPlyAndWinLoseDiscardMoves) {
     EngineRun run = Run(std::string(c.command) + "\nquit\n");
     EXPECT_TRUE(Has(run, c.line)) << c.command << run.output;
     std::map<uint64_t, BookRecord> records = ReadWholeBook(Book());
-    if (c.positions) EXPECT_EQ(records.size(), c.positions) << c.command;
+    if (c.positions) {
+      EXPECT_EQ(records.size(), c.positions) << c.command;
+    }
   }
   std::map<uint64_t, BookRecord> records = ReadWholeBook(Book());
   EXPECT_EQ(records.count(KeyAfter({"e4", "e5"})), 0u);
@@ -229,7 +233,9 @@ TEST_F(BookSessionTest, DamagedBooksAreReportedAndTheEngineStillPlays) {
     WriteWholeFile(directory_ + "/book.bin", book);
     Patch("book.bin", c.at, c.value);
     EngineRun run = Run("new\nsd 1\ngo\nquit\n", {"xboard"});
-    if (c.message) EXPECT_TRUE(Has(run, c.message)) << c.what << run.output;
+    if (c.message) {
+      EXPECT_TRUE(Has(run, c.message)) << c.what << run.output;
+    }
     EXPECT_TRUE(Has(run, "move ")) << c.what << run.output;
     EXPECT_FALSE(UsedBook()) << c.what;
     EXPECT_EQ(run.exit_code, 0) << c.what;
