@@ -363,9 +363,11 @@ void ShareStartBookWeight(BookCandidate* rows, int k) {
 
 int BookMoveRepeats(SearchBlock* block, int ply, int side) {
   if (block->ply_status[2].rule50_count > 99) return 1;
-  int count = block->repetition_count[side] < 128 ? block->repetition_count[side] : 128;
+  // The position after the move has the other side to move: it repeats one of that side's list.
+  int to_move = side ^ 1;
+  int count = block->repetition_count[to_move] < 128 ? block->repetition_count[to_move] : 128;
   for (int i = 0; i < count; i++)
-    if (block->repetition_list[side][i] == block->position.hash_key) return 1;
+    if (block->repetition_list[to_move][i] == block->position.hash_key) return 1;
   return 0;
 }
 
