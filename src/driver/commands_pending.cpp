@@ -51,11 +51,9 @@ int RunUsageCommand(SearchBlock* block) { return ReportCommandPending(1); }
 
 // Search, thread, hash-table and tablebase commands.
 int RunAdaptiveCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunCacheCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunDrawScoreCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunEasyCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunHardCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunEgtbCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunExtensionsCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunHashCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunPawnHashCommand(SearchBlock* block) { return ReportCommandPending(1); }
