@@ -36,3 +36,45 @@ void PrepareIndexTables() {
   BuildIndexOffsetTables();
   BuildMaterialTrie();
 }
+
+#include <filesystem>
+
+#include "support/engine_run.h"
+
+int PatternCode(uint64_t index) { return static_cast<int>((index * 7 + index / 8192) % 251) - 125; }
+
+std::string PatternBytes(uint64_t count) {
+  std::string bytes(count, '\0');
+  for (uint64_t i = 0; i < count; i++) bytes[i] = static_cast<char>(PatternCode(i));
+  return bytes;
+}
+
+void WriteSparseFile(const std::string& path, uint64_t length, uint64_t offset, const std::string& bytes) {
+  FILE* file = fopen(path.c_str(), "wb");
+  if (!bytes.empty()) {
+    fseeko(file, static_cast<off_t>(offset), SEEK_SET);
+    fwrite(bytes.data(), 1, bytes.size(), file);
+  }
+  fclose(file);
+  std::filesystem::resize_file(path, length);
+}
+
+void TablebaseFilesTest::SetUp() {
+  BoardTest::SetUp();
+  directory = MakeTemporaryDirectory();
+}
+
+void TablebaseFilesTest::TearDown() {
+  InitTablebases(nullptr);
+  SetCacheMemory(nullptr, 0);
+  tb_ready = 0;
+  std::filesystem::remove_all(directory);
+  BoardTest::TearDown();
+}
+
+int TablebaseFilesTest::Register(size_t cache_bytes) {
+  int pieces = InitTablebases(directory.c_str());
+  cache_buffer.assign(cache_bytes, 0);
+  SetCacheMemory(cache_buffer.data(), cache_bytes);
+  return pieces;
+}
