@@ -14,6 +14,9 @@ uint64_t cache_block_reads = 0;
 namespace {
 
 uint8_t* cache_area = nullptr;
+// Slot records live apart from the buffer: with 64-bit links they outgrow the
+// 32 bytes per slot that the buffer's size allows beside each data area.
+CacheSlot* cache_slots = nullptr;
 CacheSlot* lru_head = nullptr;
 CacheSlot* lru_tail = nullptr;
 CacheSlot* free_slots = nullptr;
@@ -172,6 +175,8 @@ int SetCacheMemory(void* buffer, size_t bytes) {
   }
   cache_area = static_cast<uint8_t*>(buffer);
   cache_slot_count = static_cast<uint32_t>(bytes / cache_slot_bytes);
+  free(cache_slots);
+  cache_slots = static_cast<CacheSlot*>(AllocOrDie((cache_slot_count + 1) * sizeof(CacheSlot)));
   ResetCache();
   return 1;
 }
@@ -179,8 +184,8 @@ int SetCacheMemory(void* buffer, size_t bytes) {
 void ResetCache() {
   if (cache_slot_count == 0) return;
   CloseTableFiles();
-  CacheSlot* slots = reinterpret_cast<CacheSlot*>(cache_area);
-  uint8_t* data = cache_area + static_cast<size_t>(cache_slot_count) * sizeof(CacheSlot);
+  CacheSlot* slots = cache_slots;
+  uint8_t* data = cache_area;
   for (uint32_t k = 0; k < cache_slot_count; k++) {
     slots[k] = CacheSlot{};
     slots[k].slot_data = data + static_cast<size_t>(k) * cache_data_bytes;
@@ -191,7 +196,7 @@ void ResetCache() {
       if (table_descriptors[table].cache_buckets[side])
         memset(table_descriptors[table].cache_buckets[side], 0, cache_bucket_count * sizeof(CacheBucket));
   lru_head = lru_tail = nullptr;
-  free_slots = &slots[0];
+  free_slots = cache_slot_count ? &slots[0] : nullptr;
 }
 
 int ReadCachedEntry(int table, int side, int block, int offset) {
