@@ -251,7 +251,9 @@ uint64_t SplitDigits(const Layout& layout, uint64_t value, uint64_t* digits) {
   return value;
 }
 
-bool Attacks(int kind, int from, int target, uint64_t occupied, int white_pawn) {
+}  // namespace
+
+bool PieceAttacks(int kind, int from, int target, uint64_t occupied, int white_pawn) {
   int df = (target & 7) - (from & 7), dr = (target >> 3) - (from >> 3);
   switch (kind) {
     case 1:
@@ -269,8 +271,6 @@ bool Attacks(int kind, int from, int target, uint64_t occupied, int white_pawn) 
     }
   }
 }
-
-}  // namespace
 
 uint64_t IndexRange(int table, int side) {
   Material m = ReadMaterial(table);
@@ -400,7 +400,7 @@ bool PlacementIsLegal(int table, int side, const Placement& placement) {
   int target = lists[1 - side][15];
   for (int kind = 1; kind <= 5; kind++)
     for (int i = 0; i < men[side][kind]; i++)
-      if (Attacks(kind, lists[side][(kind - 1) * 3 + i], target, occupied, side == 0)) return false;
+      if (PieceAttacks(kind, lists[side][(kind - 1) * 3 + i], target, occupied, side == 0)) return false;
   int e = placement.ep_square;
   if (e != no_ep_square) {
     int start = side ? e - 8 : e + 8;

@@ -23,3 +23,6 @@ bool PlacementIsLegal(int table, int side, const Placement& placement);
 uint64_t CountTableEntries(int table, int side);
 // Per-kind square sets of both colours, for comparing placements.
 bool SamePlacement(int table, const Placement& first, const Placement& second);
+// Whether a man of the kind (1 pawn .. 5 queen) on from attacks target, lines
+// blocked by occupied.
+bool PieceAttacks(int kind, int from, int target, uint64_t occupied, int white_pawn);
