@@ -251,6 +251,7 @@ uint64_t PawnIndex(Men mover, Men other, int a, int b, int ep_square, int mover_
 
 uint64_t ComputeTableIndex(int table, int side, const int* white_squares, const int* black_squares, int ep_square,
                            int invert) {
+  if (!square_numbering[0]) return no_table_index;  // tables not built yet
   ParseTableMen();
   const TableDescriptor& descriptor = table_descriptors[table];
   const int* white_men = table_men[table][0];

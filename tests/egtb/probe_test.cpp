@@ -100,6 +100,7 @@ TEST_F(ProbeTest, KpkpIsReadWithTheColoursSwapped) {
 }
 
 TEST_F(ProbeTest, TwoByteEntriesAndFixedValues) {
+  PrepareIndexTables();
   int kppkpp = FindTable("kppkpp"), kppkp = FindTable("kppkp");
   SquareLists lists = MakeSquareLists("Ke1 Pa2 Pb2", "Ke8 Pa7 Pc6");
   uint64_t index = table_descriptors[kppkpp].index_function[0](lists.white, lists.black, no_ep_square, 0);
