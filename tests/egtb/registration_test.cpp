@@ -129,12 +129,16 @@ TEST(RegistrationErrors, DamagedFilesEndTheProgram) {
   broken_crc[CompressedHeaderLength(good) - 1] ^= 1;
   wrong_banner[0] ^= 1;
   std::string shorter = CompressTable(PatternBytes(entries - 5));
+  CompressOptions small_blocks;
+  small_blocks.log2_block_size = 12;
+  std::string small = CompressTable(PatternBytes(entries), small_blocks);
   FatalCase cases[] = {
       {"short plain", "kqkr.nbw", PatternBytes(entries - 1),
        "kqkr.nbw corrupted 1563735 1563735 1563734\n"},
       {"crc", "kqkr.nbw.emd", broken_crc, "kqkr.nbw.emd - file broken\n"},
       {"banner", "kqkr.nbw.emd", wrong_banner, "kqkr.nbw.emd - read error\n"},
       {"compressed size", "kqkr.nbw.emd", shorter, "kqkr.nbw.emd corrupted 1563735 1563735 1563730\n"},
+      {"block size", "kqkr_nbw.emd", small, "kqkr_nbw.emd: Unsupported block size 4096\n"},
       {"header cut", "kqkr.nbw.emd", good.substr(0, 100), "kqkr.nbw.emd - out of memory\n"},
   };
   for (const FatalCase& c : cases) {

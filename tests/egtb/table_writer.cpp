@@ -198,19 +198,21 @@ void WriteCodeLengths(std::vector<uint8_t>* bits_out, const std::vector<int>& le
 
 std::string CompressTable(const std::string& plain, const CompressOptions& options) {
   const uint8_t* data = reinterpret_cast<const uint8_t*>(plain.data());
-  int block_count = static_cast<int>((plain.size() + 8191) / 8192);
+  int bits = options.log2_block_size;
+  size_t block = size_t{1} << bits;
+  int block_count = static_cast<int>((plain.size() + block - 1) / block);
   std::vector<std::vector<Token>> blocks;
   std::vector<uint64_t> counts(1024, 0);
   for (int b = 0; b < block_count; b++) {
-    int length = static_cast<int>(std::min<size_t>(8192, plain.size() - 8192 * b));
-    blocks.push_back(Tokenise(data + 8192 * b, length, options));
+    int length = static_cast<int>(std::min<size_t>(block, plain.size() - block * b));
+    blocks.push_back(Tokenise(data + block * b, length, options));
     for (const Token& t : blocks.back()) counts[t.symbol]++;
   }
   std::vector<int> lengths = CodeLengths(counts);
   std::vector<uint32_t> codes = CanonicalCodes(lengths);
   std::vector<std::string> packed;
   for (int b = 0; b < block_count; b++) {
-    int length = static_cast<int>(std::min<size_t>(8192, plain.size() - 8192 * b));
+    int length = static_cast<int>(std::min<size_t>(block, plain.size() - block * b));
     BitWriter writer;
     for (const Token& t : blocks[b]) {
       PutSymbol(&writer, lengths, codes, t.symbol);
@@ -218,13 +220,13 @@ std::string CompressTable(const std::string& plain, const CompressOptions& optio
     }
     std::string bytes(writer.bytes.begin(), writer.bytes.end());
     // A block that does not shrink is stored as it is.
-    if (static_cast<int>(bytes.size()) >= length) bytes = plain.substr(8192 * b, length);
+    if (static_cast<int>(bytes.size()) >= length) bytes = plain.substr(block * b, length);
     packed.push_back(bytes);
   }
   BitWriter numbers;
-  for (int b = 0; b < block_count; b++) numbers.Put(packed[b].size() & 8191, 13);
-  numbers.Put(static_cast<uint32_t>(plain.size() - 8192 * (block_count - 1)) & 8191, 13);
-  for (int d = 0; d < 24; d++) numbers.Put(match_distances[d], 13);
+  for (int b = 0; b < block_count; b++) numbers.Put(packed[b].size() & (block - 1), bits);
+  numbers.Put(static_cast<uint32_t>(plain.size() - block * (block_count - 1)) & (block - 1), bits);
+  for (int d = 0; d < 24; d++) numbers.Put(match_distances[d] & (block - 1), bits);
   BitWriter code_lengths;
   PutCodeLengths(&code_lengths, lengths);
   std::string header(80 + 8 * block_count, '\0');
@@ -233,7 +235,7 @@ std::string CompressTable(const std::string& plain, const CompressOptions& optio
   header.append(code_lengths.bytes.begin(), code_lengths.bytes.end());
   header.append(4, '\0');
   PutBig32(&header, 64, static_cast<uint32_t>(header.size()));
-  header[70] = 13;
+  header[70] = static_cast<char>(bits);
   header[71] = 24;
   PutBig32(&header, 72, block_count);
   PutBig32(&header, 76, compressed_format_tag);

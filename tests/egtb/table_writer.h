@@ -7,9 +7,10 @@
 
 struct CompressOptions {
   bool no_matches = false;  // literals only
+  int log2_block_size = 13;
 };
 
-// The whole compressed file for the plain table bytes (blocks of 8192).
+// The whole compressed file for the plain table bytes (blocks of 8192 unless told otherwise).
 std::string CompressTable(const std::string& plain, const CompressOptions& options = {});
 // Offset of the header CRC and the header length of a compressed file.
 uint32_t CompressedHeaderLength(const std::string& file);
