@@ -77,6 +77,21 @@ TEST_F(KqkCacheTest, AFailedReadDropsTheChunk) {
   EXPECT_EQ(ReadTableValue(table, 0, 5), entry_not_available);
 }
 
+TEST_F(KqkCacheTest, ACompressedFileCutAfterRegistration) {
+  std::filesystem::remove(Path("kqk.nbw"));
+  std::string compressed = CompressTable(PatternBytes(table_descriptors[table].entry_count[0]));
+  WriteBytes(Path("kqk.nbw.emd"), compressed);
+  Register();
+  EXPECT_EQ(ReadTableValue(table, 0, 7), DecodeByteValue(PatternCode(7)));
+  std::filesystem::resize_file(Path("kqk.nbw.emd"), CompressedHeaderLength(compressed) + 10);
+  EXPECT_EQ(ReadTableValue(table, 0, 3 * 8192), entry_not_available);
+  EXPECT_FALSE(IsTableAvailable(table, 0));
+  // Every workspace went back to the pool.
+  int workspaces = 0;
+  for (DecodeWorkspace* workspace : decode_pool) workspaces += workspace != nullptr;
+  EXPECT_EQ(workspaces, decode_pool_size);
+}
+
 TEST_F(KqkCacheTest, MissingFileIsNotAvailable) {
   Register();
   std::filesystem::remove(Path("kqk.nbw"));
