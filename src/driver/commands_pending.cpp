@@ -50,10 +50,8 @@ int RunTimeTrialCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunUsageCommand(SearchBlock* block) { return ReportCommandPending(1); }
 
 // Search, thread, hash-table and tablebase commands.
-int RunCacheCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunEasyCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunHardCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunEgtbCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunPonderCommand(SearchBlock* block) { return ReportCommandPending(1); }
 
 // Evaluation terms and personality files.
