@@ -287,6 +287,10 @@ extern char book_reply_text[512];
 void ReportMovesToControl();
 
 // ---- PGN reader --------------------------------------------------------
+extern char pgn_line[command_line_size];
+extern int pgn_line_count;
+extern int pgn_line_pending;
+extern int play_count;
 // The next item of a PGN file into command_line: -1 end of file, 0 a move
 // token, 1 a tag line, 2 (mode 1) the first word of a comment or variation.
 // No file resets the reader; mode -1 drops the rest of the line first; mode -2
