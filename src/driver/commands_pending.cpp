@@ -54,9 +54,6 @@ int RunEasyCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunHardCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunPonderCommand(SearchBlock* block) { return ReportCommandPending(1); }
 
-// PGN output and game input.
-int RunReadCommand(SearchBlock* block) { return ReportCommandPending(1); }
-
 // Opponent, book, draw and resignation commands.
 int RunComputerCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunDrawCommand(SearchBlock* block) { return ReportCommandPending(1); }

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "driver/commands.h"
+#include "egtb/egtb.h"
 #include "eval/eval.h"
 
 namespace {
@@ -88,6 +89,7 @@ int RunInfoCommand(SearchBlock* block) {
   LogPrint(128, "Tolven version %s\n", version_text);
   LogPrint(128, "hash table memory =      %s bytes.\n", FormatSize(bucket_count * 48, 1));
   LogPrint(128, "pawn hash table memory = %s bytes.\n", FormatSize(pawn_table_entries * 40, 1));
+  LogPrint(128, "EGTB cache memory =      %s bytes.\n", FormatSize(tb_cache_bytes, 1));
   switch (state.sudden_death) {
     case 0:
       LogPrint(128, "%d moves/%d minutes %d seconds primary time control\n", state.control_moves,
@@ -103,9 +105,12 @@ int RunInfoCommand(SearchBlock* block) {
       LogPrint(128, "game/%d minutes secondary time control\n", Minutes(state.second_control_time));
       break;
     default:
-      return 1;
+      break;
   }
-  if (state.time_increment) LogPrint(128, "increment %d seconds.\n", state.time_increment / 100);
+  if (state.sudden_death >= 0 && state.sudden_death <= 2 && state.time_increment)
+    LogPrint(128, "increment %d seconds.\n", state.time_increment / 100);
+  // The book weights, as "bookw" shows them.
+  RunNestedCommand(block, "bookw");
   return 1;
 }
 

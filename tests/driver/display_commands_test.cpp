@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/driver_fixture.h"
 #include "support/engine_run.h"
 
 namespace {
@@ -91,11 +92,46 @@ TEST(InfoCommand, SettingsSummaryByTimeControl) {
   ASSERT_NE(start, std::string::npos) << out;
   size_t pawns = out.find(" bytes.\npawn hash table memory = ", start);
   ASSERT_NE(pawns, std::string::npos);
-  EXPECT_NE(out.find(" bytes.\n60 moves/30 minutes 0 seconds primary time control\n"
-                     "30 moves/15 minutes 0 seconds secondary time control\nWhite(1): ",
+  EXPECT_NE(out.find(" bytes.\nEGTB cache memory =         1M bytes.\n"
+                     "60 moves/30 minutes 0 seconds primary time control\n"
+                     "30 moves/15 minutes 0 seconds secondary time control\n"
+                     "frequency (freq)..............1.00\nstatic evaluation (eval)......0.10\n"
+                     "learning (learn)..............1.00\nWhite(1): ",
                      pawns + 8),
             std::string::npos)
       << out;
+}
+
+using InfoTest = CommandTest;
+
+TEST_F(InfoTest, EveryKindOfControlReportsItsIncrement) {
+  struct Case {
+    int sudden_death;
+    const char* lines;
+  };
+  const Case cases[] = {
+      {1, " game/5 minutes primary time control\nincrement 90 seconds.\n"},
+      {2, "40 moves/5 minutes primary time control\ngame/2 minutes secondary time control\nincrement 90 seconds.\n"},
+      {0, "40 moves/5 minutes 0 seconds primary time control\n20 moves/2 minutes 30 seconds secondary time control\n"
+          "increment 90 seconds.\n"},
+      {3, ""},
+  };
+  for (const Case& c : cases) {
+    EngineState& state = *engine_state;
+    state.sudden_death = c.sudden_death;
+    state.control_moves = 40;
+    state.control_time = 30000;
+    state.second_control_moves = 20;
+    state.second_control_time = 15000;
+    state.time_increment = 9000;
+    StandardOutputCapture capture;
+    EXPECT_EQ(Run("info"), 1);
+    std::string text = capture.Finish();
+    size_t start = text.find(" bytes.\nEGTB cache memory = ");
+    ASSERT_NE(start, std::string::npos) << text;
+    start = text.find('\n', start + 8) + 1;
+    EXPECT_EQ(text.substr(start, text.find("frequency (freq)") - start), c.lines) << c.sudden_death;
+  }
 }
 
 // A help file of a list, a long topic and a short one.
