@@ -56,6 +56,20 @@ TEST(EvaluationCommand, ChangesReportsAndRefusals) {
   EXPECT_NE(out.find("------------raw piece values----------------\n"), std::string::npos);
 }
 
+TEST(EvaluationCommand, NewPieceValuesReachTheGamePositionAtOnce) {
+  std::string directory = MakeTemporaryDirectory();
+  EngineRun run = RunIn(directory,
+                        "force\nsetboard 4k3/8/8/8/8/8/PP6/4K3 w - -\nscore\nevaluation 1 130\nscore\n"
+                        "a4\nKd7\nscore\n");
+  const std::string line = "material evaluation.................";
+  size_t first = run.output.find(line + "   2.00\n");
+  ASSERT_NE(first, std::string::npos) << run.output;
+  size_t second = run.output.find(line + "   2.60\n", first);
+  ASSERT_NE(second, std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(line + "   2.60\n", second + 1), std::string::npos);
+  EXPECT_EQ(run.exit_code, 0);
+}
+
 TEST(EvaluationCommand, SquareTablesAreTypedRankEightFirst) {
   std::string directory = MakeTemporaryDirectory();
   EngineRun run = RunIn(directory, "evaluation 32" + Numbers(0, 64) + "\nevaluation save " + directory + "/table\n");
