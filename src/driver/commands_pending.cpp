@@ -76,15 +76,10 @@ int RunSaveGameCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunTagsCommand(SearchBlock* block) { return ReportCommandPending(1); }
 
 // Opponent, book, draw and resignation commands.
-int RunBookWeightsCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunBookCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunBookCreateCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunComputerCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunDrawCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunLearnCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunListCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunModeCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunNameCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunRatingCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunResignCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunShowCommand(SearchBlock* block) { return ReportCommandPending(1); }
