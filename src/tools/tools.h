@@ -2,6 +2,7 @@
 // analyze mode, annotation and test suites.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 
 #include "board/board.h"
 
@@ -15,6 +16,12 @@ extern uint64_t perft_count;
 // arrays counts nothing below that point.
 void RunPerft(SearchBlock* block, int ply, int depth, int side);
 
+// ---- Test files ----------------------------------------------------------
+// Reads one line of a test file into line (capacity bytes) without its line
+// end, carriage returns turned into blanks; 0 at the end of the file. A longer
+// line is skipped whole with a message, -1.
+int ReadTestLine(FILE* file, char* line, int capacity);
+
 // ---- Evaluation symmetry test ------------------------------------------
 // Scores every position of the file as read and mirrored; reports those whose
 // four scores differ.
@@ -23,3 +30,10 @@ void RunEvalTest(SearchBlock* block, const char* file_name);
 // ---- Benchmark ---------------------------------------------------------
 // Searches the six benchmark positions to their fixed depths and reports the node rate.
 void RunBenchmark();
+
+// ---- Test suites ---------------------------------------------------------
+// Searches each position of a test file and judges the move found against its
+// solutions. A file whose first line has no "title" is read as EPD.
+void RunTestSuite(SearchBlock* block, const char* file_name);
+// One EPD record per line with bm or am moves and an optional id title.
+void RunEpdTestSuite(SearchBlock* block, const char* file_name);
