@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "board/board.h"
+#include "search/search.h"
 
 // ---- Perft -------------------------------------------------------------
 // Leaf paths counted by the perft runs since it was last cleared.
@@ -37,3 +38,21 @@ void RunBenchmark();
 void RunTestSuite(SearchBlock* block, const char* file_name);
 // One EPD record per line with bm or am moves and an optional id title.
 void RunEpdTestSuite(SearchBlock* block, const char* file_name);
+
+// ---- Game annotation -----------------------------------------------------
+// Annotates the games of a PGN file as the "annotate" line in command_line asks.
+void AnnotateGameFile(SearchBlock* block);
+void WriteHtmlPageHead(const char* title, FILE* file);
+void WriteHtmlPageTail(FILE* file);
+void WriteLatexPreamble(const char* name, FILE* file);
+void WriteLatexDocumentTail(FILE* file);
+// The block's position with side to move.
+void WriteHtmlBoardDiagram(SearchBlock* block, int side, FILE* file);
+void WriteLatexBoardDiagram(SearchBlock* block, int side, FILE* file);
+// The moves of line from the block's position, side to move first, in one
+// static text; with display category 64 they carry move numbers.
+const char* FormatVariation(SearchBlock* block, int side, const PvRecord* line);
+// The same, numbered only when asked.
+const char* FormatLineMoves(SearchBlock* block, int side, const PvRecord* line, int numbered);
+// The evaluation symbol of a score of side: text for HTML, a NAG otherwise, a macro for LaTeX.
+const char* AnnotateScoreSymbol(int score, int side, int html, int latex);
