@@ -49,10 +49,8 @@ int RunTimeTrialCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunUsageCommand(SearchBlock* block) { return ReportCommandPending(1); }
 
 // Search, thread, hash-table and tablebase commands.
-int RunCacheCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunEasyCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunHardCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunEgtbCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunPonderCommand(SearchBlock* block) { return ReportCommandPending(1); }
 
 // Evaluation terms and personality files.
@@ -77,15 +75,10 @@ int RunSaveGameCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunTagsCommand(SearchBlock* block) { return ReportCommandPending(1); }
 
 // Opponent, book, draw and resignation commands.
-int RunBookWeightsCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunBookCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunBookCreateCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunComputerCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunDrawCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunLearnCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunListCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunModeCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunNameCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunRatingCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunResignCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunShowCommand(SearchBlock* block) { return ReportCommandPending(1); }

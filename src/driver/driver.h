@@ -279,6 +279,19 @@ extern char tag_white[tag_size], tag_white_elo[tag_size], tag_black[tag_size], t
 extern char tag_result[tag_size];
 extern char book_reply_text[512];
 
+// ---- PGN reader --------------------------------------------------------
+extern char pgn_line[command_line_size];
+extern int pgn_line_count;
+extern int pgn_line_pending;
+extern int play_count;
+// The next item of a PGN file into command_line: -1 end of file, 0 a move
+// token, 1 a tag line, 2 (mode 1) the first word of a comment or variation.
+// No file resets the reader; mode -1 drops the rest of the line first; mode -2
+// returns the number of lines read.
+int ReadPgnItem(FILE* file, int mode);
+// The move of a PGN token for side at ply: 0 no move, -1 the word "exit".
+int ReadMoveToken(SearchBlock* block, const char* text, int ply, int side);
+
 // ---- Board editor ------------------------------------------------------
 void RunBoardEditor();
 
