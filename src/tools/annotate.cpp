@@ -415,9 +415,9 @@ void AnnotateGameFile(SearchBlock* block) {
     s.game_move_number = 1;
     while (item == 1) item = ReadPgnItem(game.pgn, 0);
     if (item == -1) break;
-    // A FEN tag may have set up a position with black to move.
+    // A FEN tag may have set up a position with black to move: its first move gets its number.
     game.side = wtm;
-    game.pending = false;
+    game.pending = wtm == 0;
     WriteGameHeader(request, game.out);
     if (!ChooseSides(request, &game)) break;
     item = AnnotateGameMoves(block, request, &game, item);

@@ -232,4 +232,16 @@ TEST(Annotate, BadRequestsAndBrokenGames) {
   EXPECT_EQ(page.find("[Annotator", second + 1), std::string::npos);
 }
 
+TEST(Annotate, GameFromAPositionWithBlackToMove) {
+  std::string directory = MakeTemporaryDirectory();
+  Annotate(directory,
+           "[White \"Ann Example\"]\n[Black \"Bob Sample\"]\n[Result \"0-1\"]\n"
+           "[FEN \"rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq - 0 2\"]\n\n2... Qh4# 0-1\n",
+           "annotate game.pgn b 1 -1 10\n");
+  std::vector<std::string> lines = SplitLines(ReadWholeFile(directory + "/game.pgn.can"));
+  std::vector<std::string> moves(lines.begin() + std::min<size_t>(14, lines.size()), lines.end());
+  std::vector<std::string> expected = {"  1.     ...    Qh4#", "                ({3:-Mate}  1. ... Qh4# $19)", "",
+                                       "       0-1 "};
+  EXPECT_EQ(moves, expected);
+}
 }  // namespace
