@@ -175,6 +175,15 @@ TEST(Annotate, RangeMarginAndMarker) {
       {"annotate game.pgn w 4 -1 10 1\n", {"  1.      e4      e5", "  2.     Bc4     Nc6", "  3.     Qh5     Nf6",
                                             "  4.   Qxf7#", "                ({*:*}  4. Qxf7# $18)", "", "",
                                             "       1-0 "}},
+      // With nmoves 0 only the move played is searched: there is no best line to fall short of,
+      // so only a negative margin shows it.
+      {"annotate game.pgn wb 3 0.5 10 0\n", {"  1.      e4      e5", "  2.     Bc4     Nc6", "  3.     Qh5     Nf6",
+                                               "                ({suggested 3:*}  g6 * $1*)", "  4.   Qxf7#",
+                                               "       1-0 "}},
+      {"annotate game.pgn b 3 -1 10 0\n", {"  1.      e4      e5", "  2.     Bc4     Nc6", "  3.     Qh5     Nf6",
+                                             "                ({3:Mat01}  3. ... Nf6 4. Qxf7# $18)",
+                                             "                ({suggested 3:*}  g6 * $1*)", "  4.   Qxf7#",
+                                             "       1-0 "}},
       // The marker ends the game after the first move that gets variations.
       {"annotate game.pgn b 1-b 0.5 10 1\n", {"  1.      e4      e5", "  2.     Bc4     Nc6", "  3.     Qh5     Nf6",
                                                "                ({3:Mat01}  3. ... Nf6 4. Qxf7# $18)",
