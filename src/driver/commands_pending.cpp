@@ -52,31 +52,9 @@ int RunEasyCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunHardCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunPonderCommand(SearchBlock* block) { return ReportCommandPending(1); }
 
-// Evaluation terms and personality files.
-int RunEvaluationCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunPersonalityCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunScoreCommand(SearchBlock* block) { return ReportCommandPending(1); }
-
-// Display, information and help commands.
-int RunAlarmCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunAnsiCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunDisplayCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunHelpCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunInfoCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunOutputCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunSpeechCommand(SearchBlock* block) { return ReportCommandPending(1); }
-
-// PGN output and game input.
-int RunHistoryCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunPgnTagCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunReadCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunSaveGameCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunTagsCommand(SearchBlock* block) { return ReportCommandPending(1); }
-
 // Opponent, book, draw and resignation commands.
 int RunComputerCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunDrawCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunListCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunModeCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunNameCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunRatingCommand(SearchBlock* block) { return ReportCommandPending(1); }

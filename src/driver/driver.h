@@ -185,6 +185,9 @@ int MatchCommandKeyword(const char* keyword, const char* typed);
 int EngineIsBusy();
 // Cleared while lines come from a personality or test file: they never reach the shell.
 extern int shell_escape_allowed;
+// Reads one line of at most size - 1 characters (the rest of a longer line is
+// dropped), without its line end and with its first carriage return a blank.
+bool ReadFileLine(FILE* file, char* line, size_t size);
 // Puts text into command_line and runs it (the outer command's words are lost).
 int RunNestedCommand(SearchBlock* block, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
@@ -279,6 +282,10 @@ extern char tag_white[tag_size], tag_white_elo[tag_size], tag_black[tag_size], t
 extern char tag_result[tag_size];
 extern char book_reply_text[512];
 
+// After the game's moves were replayed or read: the moves left in this time
+// control (printed as a notice) and no moves since the book.
+void ReportMovesToControl();
+
 // ---- PGN reader --------------------------------------------------------
 extern char pgn_line[command_line_size];
 extern int pgn_line_count;
@@ -291,6 +298,16 @@ extern int play_count;
 int ReadPgnItem(FILE* file, int mode);
 // The move of a PGN token for side at ply: 0 no move, -1 the word "exit".
 int ReadMoveToken(SearchBlock* block, const char* text, int ply, int side);
+
+// ---- Player lists ------------------------------------------------------
+// Lists "AK", "B", "C", "GM", "IM" and "SP" in that order; empty slots are null.
+constexpr int player_list_count = 6;
+constexpr int player_list_size = 128;
+extern const char* const player_list_keys[player_list_count];
+extern char* player_lists[player_list_count][player_list_size];
+// The files of the special players ("SP" list), slot by slot; null when not given.
+extern char* special_book_paths[player_list_size];
+extern char* special_personality_paths[player_list_size];
 
 // ---- Board editor ------------------------------------------------------
 void RunBoardEditor();
