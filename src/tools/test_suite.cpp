@@ -24,27 +24,14 @@ char words[token_buffers][token_size];
 constexpr int solution_capacity = sizeof test_solutions / sizeof test_solutions[0];
 const char banner_rule[] = "======================================================================\n";
 
-void CloseFileIfOpen(FILE** file) {
-  if (*file) fclose(*file);
-  *file = nullptr;
-}
-
-// The books stay closed for the rest of the process, as "book off" leaves them.
-void CloseBooksForTests() {
-  if (start_book == books_bin_handle || start_book == book_bin_handle) start_book = nullptr;
-  CloseFileIfOpen(&book_bin_handle);
-  CloseFileIfOpen(&books_bin_handle);
-  CloseFileIfOpen(&start_book);
-  CloseFileIfOpen(&bookc_bin_handle);
-}
-
 FILE* OpenTestFile(const char* file_name) {
   FILE* file = fopen(file_name, "rb");
   if (!file) {
     printf("file %s does not exist.\n", file_name);
     return nullptr;
   }
-  CloseBooksForTests();
+  // The books stay closed for the rest of the process, as "book off" leaves them.
+  CloseBookFiles();
   totals = TestTotals{};
   return file;
 }
