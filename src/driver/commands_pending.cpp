@@ -32,8 +32,6 @@ int RunMoveNowCommand(SearchBlock* block) { return ReportCommandPending(1); }
 
 // Tools.
 int RunAnalyzeCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunAnnotateCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunTestCommand(SearchBlock* block) { return ReportCommandPending(1); }
 
 // Time-control commands.
 int RunClockCommand(SearchBlock* block) { return ReportCommandPending(1); }

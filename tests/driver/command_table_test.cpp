@@ -133,10 +133,10 @@ TEST_F(Interpreter, BusyTestRefusesWithoutActing) {
 
 TEST_F(Interpreter, PendingRowsSayTheirKeyword) {
   StandardOutputCapture capture;
-  EXPECT_EQ(Run("annotate game.pgn"), 1);
+  EXPECT_EQ(Run("rating 2000 1800"), 1);
   EXPECT_EQ(Run("usag"), 1);
   EXPECT_EQ(Run("varia"), -1);
-  EXPECT_EQ(capture.Finish(), "annotate: not available yet.\nusage: not available yet.\nvariant: not available yet.\n");
+  EXPECT_EQ(capture.Finish(), "rating: not available yet.\nusage: not available yet.\nvariant: not available yet.\n");
 }
 
 TEST_F(Interpreter, MoveNumberNeedsAPositiveNumber) {
