@@ -22,6 +22,11 @@ int ChooseBookMove(SearchBlock* block, int wtm, int root_list_ready);
 // the book line now, 2 learns the game's result; given 1 takes value as it is.
 void LearnBook(SearchBlock* block, int wtm, int value, int depth, int given, int mode);
 
+// Weights of the book move choice.
+extern float book_weight_frequency;
+extern float book_weight_static;
+extern float book_weight_learned;
+
 // Left by the last book probe for book learning.
 extern int learn_cluster_offset;
 extern int learn_choice_count;

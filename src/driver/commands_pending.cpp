@@ -11,51 +11,15 @@ int ReportCommandPending(int result) {
   return result;
 }
 
-// Protocol commands.
-int RunProgressCommand(SearchBlock* block) { return ReportCommandPending(XboardOnlyResult()); }
-int RunAcceptedCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunRejectedCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunBeepCommand(SearchBlock* block) { return ReportCommandPending(XboardOnlyResult()); }
-int RunBogusCommand(SearchBlock* block) { return ReportCommandPending(XboardOnlyResult()); }
-int RunRandomCommand(SearchBlock* block) { return ReportCommandPending(XboardOnlyResult()); }
-int RunBookLineCommand(SearchBlock* block) { return ReportCommandPending(XboardOnlyResult()); }
-int RunPingCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunProtoverCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunHintCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunIcsCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunChannelCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunKibitzCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunWhisperCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunResultCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunVariantCommand(SearchBlock* block) { return ReportCommandPending(-1); }
-int RunMoveNowCommand(SearchBlock* block) { return ReportCommandPending(1); }
-
 // Tools.
-int RunAnalyzeCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunAnnotateCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunTestCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunEvtestCommand(SearchBlock* block) { return ReportCommandPending(1); }
-
-// Time-control commands.
-int RunClockCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunFlagCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunLevelCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunOperatorCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunOpponentTimeCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunSetClocksCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunSurplusCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunTimeCommand(SearchBlock* block) { return !xboard_mode && !ics_mode && EngineIsBusy() ? 2 : ReportCommandPending(1); }
-int RunTimeBookCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunTimeLeftCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunTimeTrialCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunUsageCommand(SearchBlock* block) { return ReportCommandPending(1); }
 
 // Search, thread, hash-table and tablebase commands.
 int RunAdaptiveCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunCacheCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunDrawScoreCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunEasyCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunHardCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunEgtbCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunExtensionsCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunHashCommand(SearchBlock* block) { return ReportCommandPending(1); }
@@ -66,7 +30,6 @@ int RunThreadsCommand(SearchBlock* block) { return EngineIsBusy() ? 3 : ReportCo
 int RunSmpNiceCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunSmpRootCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunNoiseCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunPonderCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunReduceCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunSearchMoveCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunSelectiveCommand(SearchBlock* block) { return ReportCommandPending(1); }
@@ -98,12 +61,6 @@ int RunTagsCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunBookWeightsCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunBookCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunBookCreateCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunComputerCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunDrawCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunLearnCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunListCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunModeCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunNameCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunRatingCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunResignCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunShowCommand(SearchBlock* block) { return ReportCommandPending(1); }

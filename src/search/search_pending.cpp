@@ -1,9 +1,7 @@
-// Search pieces still to be built: no pondering, no splits, helpers that never take work.
+// Search pieces still to be built: no splits, helpers that never take work.
 #include "driver/driver.h"
 #include "platform/threads.h"
 #include "search/search.h"
-
-int PonderOpponentReply(int wtm) { return 0; }
 
 int SplitNode(SearchBlock* block) { return 0; }
 

@@ -28,3 +28,8 @@ void FlopRootBoard(SearchBlock* block);
 // ---- Benchmark ---------------------------------------------------------
 // Searches the six benchmark positions to their fixed depths and reports the node rate.
 void RunBenchmark();
+
+// ---- Analyze mode ------------------------------------------------------
+// Searches the game position until a line arrives, plays the moves typed for
+// either side and runs commands, until "exit" or the end of input.
+void RunAnalysisLoop();

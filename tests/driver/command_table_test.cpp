@@ -135,8 +135,8 @@ TEST_F(Interpreter, PendingRowsSayTheirKeyword) {
   StandardOutputCapture capture;
   EXPECT_EQ(Run("swindle on"), 1);
   EXPECT_EQ(Run("evalu"), 1);
-  EXPECT_EQ(Run("varia"), -1);
-  EXPECT_EQ(capture.Finish(), "swindle: not available yet.\nevaluation: not available yet.\nvariant: not available yet.\n");
+  EXPECT_EQ(Run("annot"), 1);
+  EXPECT_EQ(capture.Finish(), "swindle: not available yet.\nevaluation: not available yet.\nannotate: not available yet.\n");
 }
 
 TEST_F(Interpreter, MoveNumberNeedsAPositiveNumber) {
