@@ -6,8 +6,13 @@
 #include "search/search.h"
 #include "tools/tools.h"
 
+// A search without end that never looks at its input would never end: with
+// input redirected at the console only a depth or node limit lets it search.
+static bool SearchCanEnd() { return InputIsPolled() || search_depth_limit || search_nodes_limit; }
+
 static void SearchUntilInput(SearchBlock* root) {
   EngineState& state = *engine_state;
+  if (!SearchCanEnd()) return;
   state.engine_pondering = 1;
   previous_pv.path_depth = 0;
   previous_pv.pathl = 0;
@@ -84,6 +89,7 @@ void RunAnalysisLoop() {
   swindle_enabled = 0;
   if (!xboard_mode) state.display_mask |= 1 | 2 | 4;
   printf("Analyze Mode: type \"exit\" to terminate.\n");
+  if (!SearchCanEnd()) printf("input is not polled: set a depth with \"sd\" to analyse.\n");
   fflush(stdout);
   for (;;) {
     SearchUntilInput(root);
