@@ -62,9 +62,9 @@ wait
 # One line per game: White, Black, Result and the last comment before the result.
 summarise() {
   awk '
-    /^\[White "/ { sub(/^\[White "/, ""); sub(/"\]$/, ""); white = $0 }
-    /^\[Black "/ { sub(/^\[Black "/, ""); sub(/"\]$/, ""); black = $0 }
-    /^\[Result "/ { sub(/^\[Result "/, ""); sub(/"\]$/, ""); result = $0 }
+    /^\[White "/ { sub(/^\[White "/, ""); sub(/"\]$/, ""); white = $0; next }
+    /^\[Black "/ { sub(/^\[Black "/, ""); sub(/"\]$/, ""); black = $0; next }
+    /^\[Result "/ { sub(/^\[Result "/, ""); sub(/"\]$/, ""); result = $0; next }
     /^[^[]/ { text = text " " $0 }
     /^$/ && text != "" {
       comment = text; sub(/.*\{/, "", comment); sub(/\}.*/, "", comment)
@@ -111,6 +111,15 @@ for match in "${matches[@]}"; do
     failures=$((failures + 1))
   fi
   grep -h "final score" "$work/$name/xboard.txt" | sed 's/^/   /'
+  # Lines of the engine that an interface would take for a fault.
+  faults=$(grep -h "<first : " "$work/$name/xboard-debug.txt" | grep -ciE "illegal|error|unrecognized")
+  if [ "$faults" -ne 0 ]; then
+    echo "   engine lines reporting faults: $faults"
+    grep -h "<first : " "$work/$name/xboard-debug.txt" | grep -iE "illegal|error|unrecognized" | head -5 | sed 's/^/     /'
+    failures=$((failures + 1))
+  fi
+  hits=$(cat "$work/$name"/tolven/log.* 2>/dev/null | grep -c "predicted move made.")
+  echo "   predicted moves that arrived while pondering: $hits"
 done
 
 echo "games: $total, problems: $failures (files in $work)"

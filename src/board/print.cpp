@@ -28,42 +28,31 @@ void LogPrint(int categories, const char* format, ...) {
   va_end(arguments);
 }
 
-// The mate count is the number of moves to mate on the score scale.
-static int MovesToMate(int score) { return (32768 - std::abs(score)) / 2; }
+// The two score texts differ only in their padding: the wide one is right
+// aligned in seven or eight columns, the compact one has none.
+static void FormatScore(char* text, size_t size, int score, int sign, bool wide) {
+  int shown = sign ? score : -score;
+  int mate_moves = (32768 - std::abs(score)) / 2;
+  bool mating = (score > 0) == (sign != 0);  // the side the score is read for mates
+  if (std::abs(score) <= 32467)
+    snprintf(text, size, wide ? "%7.2f" : "%+.2f", shown / 100.0);
+  else if (std::abs(score) > 32768)
+    snprintf(text, size, "%s%s", wide ? " " : "", shown > 0 ? "+infnty" : "-infnty");
+  else if (score == 32766 || score == -32767)
+    snprintf(text, size, "%s", wide ? (mating ? "   Mate" : "  -Mate") : (mating ? "Mate" : "-Mate"));
+  else
+    snprintf(text, size, "%s%sMat%.2d", wide ? (mating ? "  " : " ") : "", mating ? "" : "-", mate_moves);
+}
 
 const char* FormatScoreWide(int score, int sign) {
   static char text[32];
-  int shown = sign ? score : -score;
-  if (std::abs(score) <= 32467)
-    snprintf(text, sizeof text, "%7.2f", shown / 100.0);
-  else if (std::abs(score) > 32768)
-    snprintf(text, sizeof text, "%s", shown > 0 ? " +infnty" : " -infnty");
-  else if (score == 32766)
-    snprintf(text, sizeof text, "%s", sign ? "   Mate" : "  -Mate");
-  else if (score == -32767)
-    snprintf(text, sizeof text, "%s", sign ? "  -Mate" : "   Mate");
-  else if (score > 0)
-    snprintf(text, sizeof text, sign ? "  Mat%.2d" : " -Mat%.2d", MovesToMate(score));
-  else
-    snprintf(text, sizeof text, sign ? " -Mat%.2d" : "  Mat%.2d", MovesToMate(score));
+  FormatScore(text, sizeof text, score, sign, true);
   return text;
 }
 
 const char* FormatScoreCompact(int score, int sign) {
   static char text[32];
-  int shown = sign ? score : -score;
-  if (std::abs(score) <= 32467)
-    snprintf(text, sizeof text, "%+.2f", shown / 100.0);
-  else if (std::abs(score) > 32768)
-    snprintf(text, sizeof text, "%s", shown > 0 ? "+infnty" : "-infnty");
-  else if (score == 32766)
-    snprintf(text, sizeof text, "%s", sign ? "Mate" : "-Mate");
-  else if (score == -32767)
-    snprintf(text, sizeof text, "%s", sign ? "-Mate" : "Mate");
-  else if (score > 0)
-    snprintf(text, sizeof text, sign ? "Mat%.2d" : "-Mat%.2d", MovesToMate(score));
-  else
-    snprintf(text, sizeof text, sign ? "-Mat%.2d" : "Mat%.2d", MovesToMate(score));
+  FormatScore(text, sizeof text, score, sign, false);
   return text;
 }
 

@@ -14,27 +14,10 @@ int ReportCommandPending(int result) {
 // Tools.
 int RunAnnotateCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunTestCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunEvtestCommand(SearchBlock* block) { return ReportCommandPending(1); }
 
 // Search, thread, hash-table and tablebase commands.
-int RunAdaptiveCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunCacheCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunDrawScoreCommand(SearchBlock* block) { return ReportCommandPending(1); }
 int RunEgtbCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunExtensionsCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunHashCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunPawnHashCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunSmpGroupCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunSmpMinCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunThreadsCommand(SearchBlock* block) { return EngineIsBusy() ? 3 : ReportCommandPending(1); }
-int RunSmpNiceCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunSmpRootCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunNoiseCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunReduceCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunSearchMoveCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunSelectiveCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunSwindleCommand(SearchBlock* block) { return ReportCommandPending(1); }
-int RunTraceCommand(SearchBlock* block) { return ReportCommandPending(1); }
 
 // Evaluation terms and personality files.
 int RunEvaluationCommand(SearchBlock* block) { return ReportCommandPending(1); }

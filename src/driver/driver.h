@@ -1,6 +1,7 @@
 // Command interface and game driver: the engine record, the loose mode flags,
 // start-up, input, the game loop, game control and the log and game files.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 
@@ -10,51 +11,54 @@
 // The one engine-wide record. Zero-filled at allocation; SetSearchDefaults writes the defaults.
 struct EngineState {
   // Search result and control.
-  int32_t out_of_time;
-  int32_t stop_search;
+  // Values the search threads share are atomic (std::atomic and a zero-filled record agree).
+  std::atomic<int32_t> out_of_time;
+  std::atomic<int32_t> stop_search;
   int32_t current_iteration;
   int32_t root_window_low;
   int32_t root_window_high;
-  int32_t root_best_value;
+  std::atomic<int32_t> root_best_value;
   int32_t root_side;
   int32_t last_root_value;
   RootEntry root_list[256];
   int32_t root_list_count;
-  int32_t obvious_move;
+  std::atomic<int32_t> obvious_move;
   // Times of this move (centiseconds; clock readings are ClockCentiseconds values).
   int32_t target_time;
   int32_t hard_time;
   int32_t fixed_move_time;
-  int32_t next_progress_time;
-  int32_t threads_exit;
+  std::atomic<int32_t> next_progress_time;
+  std::atomic<int32_t> threads_exit;
   uint32_t opponent_move_start;
   uint32_t opponent_move_end;
   uint32_t engine_move_start;
   uint32_t engine_move_end;
   uint32_t search_start_time;
-  uint32_t last_check_time;
+  std::atomic<uint32_t> last_check_time;
   uint32_t elapsed_base;
   uint32_t search_elapsed;
   // Threads.
   SearchBlock* search_blocks[513];
-  SearchBlock* work_block[8];
-  int32_t thread_table_lock;
+  // Cache lines apart: idle threads spin on work_block while others take the locks.
+  alignas(64) std::atomic<SearchBlock*> work_block[8];
+  alignas(64) int32_t thread_table_lock;
   int32_t output_lock;
   int32_t root_value_lock;
   int32_t split_count;
-  int32_t split_abort_count;
+  std::atomic<int32_t> split_abort_count;
   int32_t max_blocks_used;
-  int32_t splitting;
-  int32_t idle_threads;
-  int32_t threads_running;
-  int32_t threads_ready;
+  std::atomic<int32_t> splitting;
+  std::atomic<int32_t> idle_threads;
+  std::atomic<int32_t> threads_running;
+  std::atomic<int32_t> threads_ready;
   // Engine and search settings.
   int32_t engine_side;
   int32_t nps_average;
   int32_t nodes_between_checks;
-  int32_t last_nps;
-  int32_t time_check_countdown;
-  int32_t hash_age;
+  std::atomic<int32_t> last_nps;
+  // Written by the main thread at every node: a cache line of its own.
+  alignas(64) int32_t time_check_countdown;
+  alignas(64) int32_t hash_age;
   int32_t engine_thinking;
   int32_t engine_pondering;
   int32_t finding_ponder_move;
@@ -82,9 +86,9 @@ struct EngineState {
   // Per-search values and texts.
   int32_t draw_value[2];
   char pv_text[512];
-  int32_t best_change_iteration;
+  std::atomic<int32_t> best_change_iteration;
   int32_t game_move_number;
-  int32_t show_pv;
+  std::atomic<int32_t> show_pv;
   int32_t moves_since_book;
   int32_t timebook_percent;
   int32_t timebook_moves;
@@ -185,7 +189,7 @@ extern int shell_escape_allowed;
 int RunNestedCommand(SearchBlock* block, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // ---- Driver text helpers -----------------------------------------------
-const char* FormatSize(uint32_t value, int binary);
+const char* FormatSize(uint64_t value, int binary);
 int ParseClockText(const char* text);
 const char* FormatClockHours(uint32_t centiseconds);
 // Both return an empty text so that a call can stand as a "%s" argument.
@@ -195,6 +199,13 @@ const char* SetConsoleNormal();
 int ReadInteger(const char* text);
 // A size with optional K/k (times 1024) and M/m (times 1048576) anywhere in the word.
 uint64_t ReadSize(const char* text);
+
+// ---- Search, thread and hash-table settings ----------------------------
+// Set while a personality file is loaded: "extensions" and "selective" stay quiet.
+extern int loading_personality;
+extern uint32_t adaptive_nps, adaptive_hash_min, adaptive_hash_max, adaptive_pawn_min, adaptive_pawn_max;
+// Sizes both hash tables from the expected speed and the move's time ("level" ends with it).
+void ApplyAdaptiveTableSizes(SearchBlock* block);
 
 // ---- Input -------------------------------------------------------------
 constexpr int command_line_size = 512;

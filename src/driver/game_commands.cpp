@@ -12,8 +12,8 @@ int RunNewCommand(SearchBlock* block) {
   EngineState& state = *engine_state;
   if (state.thread_limit != 0) {
     LogPrint(128, "parallel threads terminated.\n");
-    for (int thread = 1; thread < 8; thread++) state.work_block[thread] = thread_end_marker;
-    state.threads_running = 0;
+    // The helpers lower the running count themselves as they end.
+    EndHelperThreads(1);
   }
   ResetForNewGame(0);
   return 3;

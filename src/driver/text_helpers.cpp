@@ -6,16 +6,16 @@
 #include "driver/driver.h"
 #include "platform/console.h"
 
-const char* FormatSize(uint32_t value, int binary) {
-  static char text[16];
-  uint32_t kilo = binary ? 1024 : 1000;
-  uint32_t mega = binary ? 1048576 : 1000000;
+const char* FormatSize(uint64_t value, int binary) {
+  static char text[24];
+  uint64_t kilo = binary ? 1024 : 1000;
+  uint64_t mega = binary ? 1048576 : 1000000;
   if (value < kilo)
     snprintf(text, sizeof text, "%5d", static_cast<int>(value));
   else if (value >= mega && value % mega == 0)
-    snprintf(text, sizeof text, "%4dM", static_cast<int>(value / mega));
+    snprintf(text, sizeof text, "%4lluM", static_cast<unsigned long long>(value / mega));
   else
-    snprintf(text, sizeof text, "%4dK", static_cast<int>(value / kilo));
+    snprintf(text, sizeof text, "%4lluK", static_cast<unsigned long long>(value / kilo));
   return text;
 }
 

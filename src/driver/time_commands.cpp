@@ -73,6 +73,7 @@ int RunLevelCommand(SearchBlock* block) {
   }
   PrintIncrement(state.time_increment);
   state.control_time = state.second_control_time = state.engine_clock = state.opponent_clock = control;
+  ApplyAdaptiveTableSizes(block);
   return 1;
 }
 

@@ -152,24 +152,9 @@ static void ShowStatistics(SearchBlock* root, uint32_t elapsed) {
   LogPrint(16, "              predicted=%d  evals=%s  50move=%d", predicted_count, FormatNodeCount(root->evaluation_count),
            root->ply_status[0].rule50_count);
   LogPrint(16, "  EGTBprobes=%s  hits=%s\n", FormatNodeCount(root->tb_probe_count), FormatNodeCount(root->tb_hit_count));
-  LogPrint(16, "              SMP->  splits=%d  aborts=%d  data=%d/%d  ", s.split_count, s.split_abort_count,
+  LogPrint(16, "              SMP->  splits=%d  aborts=%d  data=%d/%d  ", s.split_count, s.split_abort_count.load(),
            s.max_blocks_used, 512);
   LogPrint(16, "elap=%s\n", FormatTimeCompact(s.search_elapsed));
-}
-
-static void StartHelperThreads() {
-  EngineState& s = *engine_state;
-  if (s.idle_threads + 1 < s.thread_limit) {
-    for (int t = s.threads_running + 1; t < s.thread_limit; t++) {
-      LogPrint(128, "starting thread %d\n", t);
-      s.work_block[t] = nullptr;
-      StartThreadOnNode(t);
-      TakeSpinLock(&s.thread_table_lock);
-      s.threads_running++;
-      ReleaseSpinLock(&s.thread_table_lock);
-    }
-  }
-  AwaitThreadsReady();
 }
 
 // A search that ends before any root move was adopted still plays a legal move.
@@ -369,7 +354,7 @@ int DeepenIteratively(int wtm, int search_type, int root_list_ready) {
     s.search_elapsed = s.last_check_time - s.elapsed_base;
     if (s.search_elapsed > 10) s.last_nps = static_cast<int32_t>(root->node_count * 100 / s.search_elapsed);
     if (root->tb_probe_count == 0)
-      s.nps_average = s.nps_average == 0 ? s.last_nps : (9 * s.nps_average + s.last_nps) / 10;
+      s.nps_average = s.nps_average == 0 ? s.last_nps.load() : (9 * s.nps_average + s.last_nps) / 10;
     if (root->evaluation_count < 1) root->evaluation_count = 1;
     bool stopped_by_input = s.stop_search && !s.out_of_time;
     if (!stopped_by_input && !s.finding_ponder_move) ShowStatistics(root, Elapsed());
@@ -379,7 +364,7 @@ int DeepenIteratively(int wtm, int search_type, int root_list_ready) {
   if (s.end_idle_threads && !ponder_enabled && s.threads_running > 0) {
     LogPrint(128, "terminating SMP processes.\n");
     s.threads_exit = 1;
-    while (__atomic_load_n(&s.threads_running, __ATOMIC_RELAXED) > 0) PauseSpin();
+    while (s.threads_running.load() > 0) PauseSpin();
     s.threads_exit = 0;
     s.idle_threads = 0;
   }

@@ -5,7 +5,7 @@
 #include "egtb/egtb.h"
 #include "search/search.h"
 
-static inline bool Stopped(SearchBlock* block) { return engine_state->stop_search || block->halt; }
+static inline bool Stopped(SearchBlock* block) { return engine_state->stop_search || BlockHalted(block); }
 
 int KingLeftInCheck(SearchBlock* block, int side) {
   int king_square = side ? block->position.white_king : block->position.black_king;
@@ -99,9 +99,35 @@ static int TablebaseScore(SearchBlock* block, int value, int wtm, int ply) {
   return value > 0 ? value + 1 - ply : value + ply;
 }
 
+int SearchLaterMove(SearchBlock* block, int alpha, int beta, int wtm, int depth, int ply, int ext, bool margin_verify) {
+  int value = 0;
+  bool quiescence_only = false;
+  int d = depth - 4;
+  int e = ext - 4;
+  if (!block->side_in_check[ply] && !block->side_in_check[ply + 1] && std::abs(alpha) <= 32267 && ply >= 5) {
+    int material = wtm ? block->position.material_evaluation : -block->position.material_evaluation;
+    if (depth < 12 && material + (piece_values[bishop] + 1) / 2 <= alpha) {
+      value = -SearchCaptures(block, -alpha - 1, -alpha, wtm ^ 1, ply + 1);
+      quiescence_only = true;
+    } else if (depth >= 12 && depth < 20 && material + (piece_values[queen] + 1) / 2 <= alpha) {
+      d = depth - 8;
+      e = ext - 8;
+    }
+  }
+  if (!quiescence_only) {
+    value = SearchChild(block, alpha, alpha + 1, wtm, d + ext, ply);
+    bool verify = margin_verify ? e < -4 : ext < 0;
+    if (d + ext >= 4 && value > alpha && verify && !Stopped(block))
+      value = SearchChild(block, alpha, alpha + 1, wtm, depth - 4, ply);
+  }
+  if (value > alpha && value < beta && !Stopped(block))
+    value = SearchChild(block, alpha, beta, wtm, depth + std::max(e, -4), ply);
+  return value;
+}
+
 int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int ply, int do_null) {
   EngineState& s = *engine_state;
-  block->node_count++;
+  CountNode(block);
   if (block->owner_thread == 0 && --s.time_check_countdown <= 0) {
     s.time_check_countdown = s.nodes_between_checks;
     if (InputWaiting()) HandleInputWhileSearching(block);
@@ -207,8 +233,6 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
 
   int original_alpha = alpha;
   int searched = 0;
-  int futility_margin = (piece_values[bishop] + 1) / 2;
-  int extra_margin = (piece_values[queen] + 1) / 2;
   for (;;) {
     int phase = in_check ? SelectEvasionInOrder(block, ply, wtm) : SelectMoveByPhase(block, ply, wtm);
     block->move_phase[ply] = static_cast<int8_t>(phase);
@@ -216,7 +240,7 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
     Move move = block->current_move[ply];
     PlayMove(block, ply, move, wtm);
     if (!in_check && KingLeftInCheck(block, wtm)) {
-      block->node_count++;
+      CountNode(block);
       TakeBackMove(block, ply, move, wtm);
       continue;
     }
@@ -229,25 +253,7 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
       if (d >= 4 && value > alpha && ext < 0 && !Stopped(block))
         value = SearchChild(block, alpha, beta, wtm, depth - 4, ply);
     } else {
-      bool quiescence_only = false;
-      int d = depth - 4;
-      if (!in_check && !block->side_in_check[ply + 1] && std::abs(alpha) <= 32267 && ply >= 5) {
-        int material = wtm ? block->position.material_evaluation : -block->position.material_evaluation;
-        if (depth < 12 && material + futility_margin <= alpha) {
-          value = -SearchCaptures(block, -alpha - 1, -alpha, wtm ^ 1, ply + 1);
-          quiescence_only = true;
-        } else if (depth >= 12 && depth < 20 && material + extra_margin <= alpha) {
-          d = depth - 8;
-          e = ext - 8;
-        }
-      }
-      if (!quiescence_only) {
-        value = SearchChild(block, alpha, alpha + 1, wtm, d + ext, ply);
-        if (d + ext >= 4 && value > alpha && ext < 0 && !Stopped(block))
-          value = SearchChild(block, alpha, alpha + 1, wtm, depth - 4, ply);
-      }
-      if (value > alpha && value < beta && !Stopped(block))
-        value = SearchChild(block, alpha, beta, wtm, depth + std::max(e, -4), ply);
+      value = SearchLaterMove(block, alpha, beta, wtm, depth, ply, ext, false);
     }
     if (Stopped(block)) {
       TakeBackMove(block, ply, move, wtm);

@@ -39,7 +39,7 @@ void ShowRootMoveProgress(SearchBlock* text_block, int index, int wtm, const cha
            san);
   uint32_t elapsed = s.last_check_time - s.search_start_time;
   if (elapsed < 1) elapsed = 1;
-  s.last_nps = static_cast<int32_t>(s.search_blocks[0]->node_count * 100 / elapsed);
+  s.last_nps = static_cast<int32_t>(ReadNodeCount(s.search_blocks[0]) * 100 / elapsed);
   printf("%s", text_block->progress_move_text);
   printf("(%snps)             \r", FormatNodeCount(s.last_nps));
   fflush(stdout);

@@ -3,7 +3,7 @@
 
 int SearchCaptures(SearchBlock* block, int alpha, int beta, int wtm, int ply) {
   if (ply > 63) return beta;
-  block->node_count++;
+  CountNode(block);
   if (block->owner_thread == 0) engine_state->time_check_countdown--;
   block->move_list_end[ply] = block->move_list_end[ply - 1];
   // No room left for another ply's list: the position is scored as it stands.
@@ -57,7 +57,7 @@ int SearchCaptures(SearchBlock* block, int alpha, int beta, int wtm, int ply) {
       if (value >= beta) return value;
       best = value;
     }
-    if (block->halt) return 0;
+    if (BlockHalted(block)) return 0;
   }
   if (kept == 0) {
     if (stand_pat > alpha) BackUpPv(block, ply);

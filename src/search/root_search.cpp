@@ -107,10 +107,10 @@ int RootBetaFromFailHighs(int status, int high) {
   return high;
 }
 
-int PickRootMove(SearchBlock* block, SearchBlock* text_block, int wtm) {
+// The root list is read and changed only under root_value_lock: helpers take
+// moves from it while others move a new best move to the front.
+static int TakeNextRootMove(SearchBlock* block, SearchBlock* text_block, int wtm) {
   EngineState& s = *engine_state;
-  s.out_of_time += SearchTimeUp(block, 1);
-  if (s.out_of_time) return 0;
   int searched = 0;
   for (int i = 0; i < s.root_list_count; i++)
     if (s.root_list[i].status & root_searched) searched++;
@@ -129,9 +129,33 @@ int PickRootMove(SearchBlock* block, SearchBlock* text_block, int wtm) {
   block->root_move_index = index;
   block->current_move[1] = entry.move;
   entry.status |= root_searched;
-  if (s.search_blocks[0]->node_count > static_cast<uint64_t>(s.noise_nodes) && (s.display_mask & 0x20))
+  if (ReadNodeCount(s.search_blocks[0]) > static_cast<uint64_t>(s.noise_nodes) && (s.display_mask & 0x20))
     ShowRootMoveProgress(text_block, index, wtm, MoveToSan(text_block, entry.move, 1, wtm));
   return (entry.status & root_reducible) ? 8 : 1;
+}
+
+int PickRootMove(SearchBlock* block, SearchBlock* text_block, int wtm) {
+  EngineState& s = *engine_state;
+  s.out_of_time += SearchTimeUp(block, 1);
+  if (s.out_of_time) return 0;
+  TakeSpinLock(&s.root_value_lock);
+  int phase = TakeNextRootMove(block, text_block, wtm);
+  ReleaseSpinLock(&s.root_value_lock);
+  return phase;
+}
+
+RootEntry* FindRootEntry(Move move) {
+  EngineState& s = *engine_state;
+  for (int i = 0; i < s.root_list_count; i++)
+    if (s.root_list[i].move == move) return &s.root_list[i];
+  return nullptr;
+}
+
+void RecordRootMoveNodes(Move move, uint64_t nodes) {
+  TakeSpinLock(&engine_state->root_value_lock);
+  RootEntry* entry = FindRootEntry(move);
+  if (entry) entry->nodes = nodes;
+  ReleaseSpinLock(&engine_state->root_value_lock);
 }
 
 // Records a new best root value; on_board tells whether the root move is made on the board.
@@ -166,6 +190,7 @@ static void AdoptRootValue(SearchBlock* block, int value, int beta, bool on_boar
   s.search_blocks[0]->pv_lines[0] = line;
 }
 
+// Called with root_value_lock held.
 void AdoptRootBest(SearchBlock* block, int value, int beta) { AdoptRootValue(block, value, beta, true); }
 
 int ScanRootMoves(SearchBlock* block, int alpha, int beta, int wtm, int depth) {
@@ -199,9 +224,11 @@ int ScanRootMoves(SearchBlock* block, int alpha, int beta, int wtm, int depth) {
     }
     searched++;
     if (!s.stop_search) {
-      s.root_list[block->root_move_index].nodes = block->node_count - nodes_before;
+      RecordRootMoveNodes(move, block->node_count - nodes_before);
       if (value > alpha) {
+        TakeSpinLock(&s.root_value_lock);
         AdoptRootBest(block, value, beta);
+        ReleaseSpinLock(&s.root_value_lock);
         s.root_best_value = alpha;
         if (value >= beta) {
           RecordKiller(block, 1, move);
@@ -255,7 +282,9 @@ int ScanRootMoves(SearchBlock* block, int alpha, int beta, int wtm, int depth) {
     block->pv_lines[1] = empty;
     block->pv_lines[0] = empty;
     block->current_move[1] = 0;
+    TakeSpinLock(&s.root_value_lock);
     AdoptRootValue(block, value, beta, false);
+    ReleaseSpinLock(&s.root_value_lock);
   }
   return value;
 }

@@ -1,6 +1,7 @@
 // Search: the search block, principal variations, the root list, the
 // transposition table, threads and large blocks.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -177,7 +178,11 @@ int KingLeftInCheck(SearchBlock* block, int side);
 void PrepareRootList(int wtm);
 int ScanRootMoves(SearchBlock* block, int alpha, int beta, int wtm, int depth);
 int PickRootMove(SearchBlock* block, SearchBlock* text_block, int wtm);
+// With root_value_lock held: the root list is only read and changed under it.
 void AdoptRootBest(SearchBlock* block, int value, int beta);
+// The entry of a root move (found by move: a new best move shifts the others), or nullptr.
+RootEntry* FindRootEntry(Move move);
+void RecordRootMoveNodes(Move move, uint64_t nodes);
 int RootAlphaFromFailLows(int status, int low);
 int RootBetaFromFailHighs(int status, int high);
 int MoveIsLegalHere(SearchBlock* block, int ply, int wtm, Move move);
@@ -216,8 +221,30 @@ int PonderOpponentReply(int wtm);
 extern char hint_text[32];
 
 // ---- Parallel search -----------------------------------------------------
+// Another thread may stop a block at any moment: halt is read atomically.
+inline bool BlockHalted(SearchBlock* block) { return __atomic_load_n(&block->halt, __ATOMIC_RELAXED) != 0; }
+// Node counts are read by other threads for the progress line.
+inline void CountNode(SearchBlock* block) { __atomic_store_n(&block->node_count, block->node_count + 1, __ATOMIC_RELAXED); }
+inline uint64_t ReadNodeCount(SearchBlock* block) { return __atomic_load_n(&block->node_count, __ATOMIC_RELAXED); }
+
+extern int split_block_shortages;
 int SplitNode(SearchBlock* block);
+SearchBlock* ClaimSplitBlock(SearchBlock* parent, int thread);
+int SearchSplitPoint(SearchBlock* child, int alpha, int beta, int wtm, int depth, int ply, int threat);
+void MergeIntoParent(SearchBlock* parent, SearchBlock* child, int value);
+void StopBlockAndHelpers(SearchBlock* block);
+void HelperWaitLoop(int thread, SearchBlock* waiting_block);
 void HelperThreadMain(int thread);
+// The null-window search of a move after the first at a node, with its prunings
+// and re-searches; margin_verify also verifies moves cut by the queen margin.
+int SearchLaterMove(SearchBlock* block, int alpha, int beta, int wtm, int depth, int ply, int ext, bool margin_verify);
+// Starts the helpers thread_limit asks for that do not run yet, then waits until all are ready.
+void StartHelperThreads();
+// Tells helpers first..7 to end and waits until they have; the main thread never ends.
+void EndHelperThreads(int first);
+// Per helper: 0 no thread, 1 started and setting up, 2 ready for work.
+enum HelperState { helper_absent = 0, helper_starting = 1, helper_ready = 2 };
+extern std::atomic<int32_t> helper_states[8];
 // Marks a thread's work_block entry: the thread must end.
 inline SearchBlock* const thread_end_marker = reinterpret_cast<SearchBlock*>(-1);
 
@@ -230,13 +257,16 @@ extern int numa_next_node;
 
 void ProbeNumaNodes();
 void* AllocateOnNode(size_t size, int node);
+// As AllocateOnNode, but nullptr when the memory cannot be had.
+void* TryAllocateOnNode(size_t size, int node);
 void* AllocateLargeBlock(size_t size);
 void FreeLargeBlock(void* block);
 // One search block on its 128-byte boundary, zero-filled.
 SearchBlock* AllocateSearchBlock(int node);
 void AllocateThreadBlocks(int thread);
 void ResetThreadLocks();
-void StartThreadOnNode(int thread);
+// 1 when the thread was created.
+int StartThreadOnNode(int thread);
 void AwaitThreadsReady();
 // Spin locks on 32-bit words.
 void TakeSpinLock(int32_t* lock);

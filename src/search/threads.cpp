@@ -55,12 +55,17 @@ void ProbeNumaNodes() {
   numa_probe_lock.store(0, std::memory_order_release);
 }
 
-void* AllocateOnNode(size_t size, int node) {
+void* TryAllocateOnNode(size_t size, int node) {
   ProbeNumaNodes();
   uint64_t previous = 0;
   if (numa_enabled) previous = BindCurrentThread(numa_node_masks[node % (numa_highest_node + 1)]);
   void* block = CommitZeroedBlock(size);
   if (numa_enabled) BindCurrentThread(previous);
+  return block;
+}
+
+void* AllocateOnNode(size_t size, int node) {
+  void* block = TryAllocateOnNode(size, node);
   if (!block) exit(LastSystemError());
   return block;
 }
@@ -97,6 +102,24 @@ void TakeSpinLock(int32_t* lock) {
 
 void ReleaseSpinLock(int32_t* lock) { __atomic_store_n(lock, 0, __ATOMIC_RELEASE); }
 
+int StartThreadOnNode(int thread) {
+  ProbeNumaNodes();
+  if (!numa_enabled) return StartDetachedThread(HelperThreadMain, thread);
+  int node = numa_next_node + 1;
+  if (node > numa_highest_node) node = 0;
+  numa_next_node = node;
+  printf("Starting thread on node %d CPU mask %lld\n", node, static_cast<long long>(numa_node_masks[node]));
+  fflush(stdout);
+  // A new thread inherits the processors of the thread that creates it.
+  BindCurrentThread(numa_node_masks[node]);
+  bool started = StartDetachedThread(HelperThreadMain, thread);
+  BindCurrentThread(numa_node_masks[0]);
+  return started;
+}
+
+// Waits until no helper that was started is still setting itself up; a helper
+// that could not be created is never waited for.
 void AwaitThreadsReady() {
-  while (__atomic_load_n(&engine_state->threads_ready, __ATOMIC_RELAXED) < engine_state->thread_limit) PauseSpin();
+  for (int t = 1; t < 8; t++)
+    while (helper_states[t].load(std::memory_order_acquire) == helper_starting) PauseSpin();
 }

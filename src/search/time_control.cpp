@@ -95,20 +95,23 @@ int SearchTimeUp(SearchBlock* block, int busy) {
   EngineState& s = *engine_state;
   int elapsed = static_cast<int>(ClockCentiseconds() - s.search_start_time);
   int searched = 0;
+  // Helpers change the root list at root splits.
+  TakeSpinLock(&s.root_value_lock);
   for (int i = 0; i < s.root_list_count; i++)
     if (s.root_list[i].status & root_searched) searched++;
+  int best = s.root_best_value;
+  int fail_lows = s.root_list[0].status & root_failed_low;
+  ReleaseSpinLock(&s.root_value_lock);
   if (searched == 1) busy = 1;
   int target = s.target_time;
-  int best = s.root_best_value;
   int last = s.last_root_value;
-  int fail_lows = s.root_list[0].status & root_failed_low;
 
-  if (search_nodes_limit && block->node_count >= search_nodes_limit) return 1;
+  if (search_nodes_limit && ReadNodeCount(block) >= search_nodes_limit) return 1;
   if (s.root_list_count == 1 && s.current_iteration > 4 && !s.book_moves_only && !annotation_active &&
       !s.engine_pondering)
     return 1;
   if (s.current_iteration <= 2) return 0;
-  if (block->node_count > static_cast<uint64_t>(s.noise_nodes) && (s.display_mask & 0x20) &&
+  if (ReadNodeCount(block) > static_cast<uint64_t>(s.noise_nodes) && (s.display_mask & 0x20) &&
       elapsed > s.next_progress_time) {
     ShowTimedProgress(block);
     s.next_progress_time = (elapsed / 1500) * 1500 + 1500;

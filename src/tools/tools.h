@@ -20,11 +20,6 @@ void RunPerft(SearchBlock* block, int ply, int depth, int side);
 // four scores differ.
 void RunEvalTest(SearchBlock* block, const char* file_name);
 
-// Both work on the root block. Mirror the game position: ranks with colours swapped (and the side to move
-// and castling rights with them), or files.
-void FlipRootBoard(SearchBlock* block);
-void FlopRootBoard(SearchBlock* block);
-
 // ---- Benchmark ---------------------------------------------------------
 // Searches the six benchmark positions to their fixed depths and reports the node rate.
 void RunBenchmark();

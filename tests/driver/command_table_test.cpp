@@ -133,10 +133,10 @@ TEST_F(Interpreter, BusyTestRefusesWithoutActing) {
 
 TEST_F(Interpreter, PendingRowsSayTheirKeyword) {
   StandardOutputCapture capture;
-  EXPECT_EQ(Run("swindle on"), 1);
+  EXPECT_EQ(Run("cache 1M"), 1);
   EXPECT_EQ(Run("evalu"), 1);
   EXPECT_EQ(Run("annot"), 1);
-  EXPECT_EQ(capture.Finish(), "swindle: not available yet.\nevaluation: not available yet.\nannotate: not available yet.\n");
+  EXPECT_EQ(capture.Finish(), "cache: not available yet.\nevaluation: not available yet.\nannotate: not available yet.\n");
 }
 
 TEST_F(Interpreter, MoveNumberNeedsAPositiveNumber) {

@@ -3,9 +3,10 @@
 #include <initializer_list>
 
 #include "eval/eval.h"
+#include "eval/eval_fixture.h"
 
 namespace {
-int Square(const char* name) { return (name[1] - '1') * 8 + (name[0] - 'a'); }
+
 
 uint64_t Squares(std::initializer_list<const char*> names) {
   uint64_t set = 0;

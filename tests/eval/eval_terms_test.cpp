@@ -5,10 +5,11 @@
 #include <string>
 
 #include "eval/eval.h"
+#include "eval/eval_fixture.h"
 #include "support/engine_state_fixture.h"
 
 namespace {
-int Square(const char* name) { return (name[1] - '1') * 8 + (name[0] - 'a'); }
+
 
 class EvalTermsTest : public EngineStateTest {
  protected:

@@ -74,3 +74,49 @@ TEST_F(PawnTableTest, ClearingEmptiesTableAndEveryBlockCache) {
   engine_state->search_blocks[7] = nullptr;
 }
 }  // namespace
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace {
+// Entries whose every field follows from the key, so a mixed one shows.
+PawnTableEntry EntryForKey(uint64_t key) {
+  PawnTableEntry entry{};
+  entry.key = key;
+  entry.score = static_cast<int32_t>(key >> 40);
+  for (int group = 0; group < 4; group++)
+    for (int side = 0; side < 2; side++) entry.shield[group][side] = static_cast<uint8_t>(key >> (group * 2 + side));
+  entry.passed_files[0] = static_cast<uint8_t>(key >> 16);
+  entry.passed_files[1] = static_cast<uint8_t>(key >> 24);
+  entry.open_files = static_cast<uint8_t>(key >> 32);
+  return entry;
+}
+
+// Threads share one slot without locks: a reader either misses or gets a whole entry.
+TEST_F(PawnTableTest, SharedSlotNeverYieldsAMixedEntry) {
+  ResizePawnTable(0);
+  std::atomic<int> mixed{0}, hits{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; t++)
+    threads.emplace_back([t, &mixed, &hits] {
+      uint64_t state = 0x9e3779b97f4a7c15ull * (t + 1);
+      for (int i = 0; i < 200000; i++) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        uint64_t key = (state % 8 + 1) * 0x0101010101010101ull;
+        if (i % 2) {
+          StorePawnEntry(EntryForKey(key));
+          continue;
+        }
+        PawnTableEntry loaded;
+        if (!LoadPawnEntry(key, &loaded)) continue;
+        hits++;
+        PawnTableEntry expected = EntryForKey(key);
+        if (memcmp(&loaded, &expected, sizeof loaded) != 0) mixed++;
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(mixed.load(), 0);
+  EXPECT_GT(hits.load(), 0);
+}
+}  // namespace

@@ -10,7 +10,7 @@ void EngineStateTest::SetUp() {
     engine_state->search_blocks[0] = static_cast<SearchBlock*>(calloc(1, sizeof(SearchBlock)));
   }
   SearchBlock* root = engine_state->search_blocks[0];
-  memset(engine_state, 0, sizeof(EngineState));
+  memset(static_cast<void*>(engine_state), 0, sizeof(EngineState));
   memset(root, 0, sizeof(SearchBlock));
   engine_state->search_blocks[0] = root;
   SetSearchDefaults();

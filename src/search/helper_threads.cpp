@@ -1,0 +1,128 @@
+// Helper threads: their start and end, and the wait loop every thread runs
+// while it has no work.
+#include "driver/driver.h"
+#include "platform/threads.h"
+#include "search/search.h"
+
+std::atomic<int32_t> helper_states[8];
+
+// Spins of the main thread's wait between looks at the clock and the input.
+constexpr int wait_poll_spins = 4096;
+
+// The main thread waiting for its helpers still owns the clock and the input.
+static void PollWhileWaiting(SearchBlock* block) {
+  EngineState& s = *engine_state;
+  if (s.stop_search) return;
+  if (InputWaiting()) HandleInputWhileSearching(block);
+  if (SearchTimeUp(block, 0)) {
+    s.out_of_time++;
+    s.stop_search = 1;
+  }
+}
+
+static bool HasWork(SearchBlock* work, SearchBlock* waiting_block) {
+  // Only an idle helper with nothing of its own to wait for may be told to end.
+  return work && !(work == thread_end_marker && waiting_block);
+}
+
+void HelperWaitLoop(int thread, SearchBlock* waiting_block) {
+  EngineState& s = *engine_state;
+  for (;;) {
+    TakeSpinLock(&s.thread_table_lock);
+    s.idle_threads++;
+    ReleaseSpinLock(&s.thread_table_lock);
+    int spins = 0;
+    for (;;) {
+      if (HasWork(s.work_block[thread].load(std::memory_order_acquire), waiting_block)) break;
+      if (waiting_block) {
+        if (__atomic_load_n(&waiting_block->working_threads, __ATOMIC_ACQUIRE) == 0) break;
+        if (thread == 0 && ++spins >= wait_poll_spins) {
+          spins = 0;
+          PollWhileWaiting(waiting_block);
+        }
+      } else if (s.threads_exit.load(std::memory_order_acquire)) {
+        break;
+      }
+      PauseSpin();
+    }
+    TakeSpinLock(&s.thread_table_lock);
+    s.idle_threads--;
+    SearchBlock* work = s.work_block[thread].load(std::memory_order_relaxed);
+    if (!work && waiting_block) {
+      work = waiting_block;
+      s.work_block[thread].store(work, std::memory_order_relaxed);
+    }
+    ReleaseSpinLock(&s.thread_table_lock);
+    // The split this thread owns is finished: its owner goes on with split_value.
+    if (waiting_block && work == waiting_block) return;
+    // An idle helper told to end (the caller lowers the counters).
+    if (!waiting_block && (!work || work == thread_end_marker)) return;
+    int value = SearchSplitPoint(work, work->split_alpha, work->split_beta, work->split_wtm, work->split_depth,
+                                 work->split_ply, work->split_threat);
+    SearchBlock* parent = work->split_parent;
+    TakeSpinLock(&s.thread_table_lock);
+    TakeSpinLock(&parent->block_lock);
+    MergeIntoParent(parent, work, value);
+    parent->child_blocks[thread] = nullptr;
+    __atomic_store_n(&parent->working_threads, parent->working_threads - 1, __ATOMIC_RELEASE);
+    ReleaseSpinLock(&parent->block_lock);
+    s.work_block[thread].store(nullptr, std::memory_order_relaxed);
+    ReleaseSpinLock(&s.thread_table_lock);
+  }
+}
+
+void HelperThreadMain(int thread) {
+  EngineState& s = *engine_state;
+  // A restarted helper takes up the pool it had before.
+  if (!s.search_blocks[1 + 64 * thread]) AllocateThreadBlocks(thread);
+  for (int i = 0; i < 64; i++) {
+    SearchBlock* block = s.search_blocks[1 + 64 * thread + i];
+    block->in_use = 0;
+    block->split_parent = free_block_marker;
+    block->block_lock = 0;
+  }
+  TakeSpinLock(&s.thread_table_lock);
+  s.threads_ready++;
+  helper_states[thread].store(helper_ready, std::memory_order_release);
+  ReleaseSpinLock(&s.thread_table_lock);
+  AwaitThreadsReady();
+  HelperWaitLoop(thread, nullptr);
+  TakeSpinLock(&s.thread_table_lock);
+  s.threads_running--;
+  s.threads_ready--;
+  helper_states[thread].store(helper_absent, std::memory_order_release);
+  ReleaseSpinLock(&s.thread_table_lock);
+}
+
+void StartHelperThreads() {
+  EngineState& s = *engine_state;
+  for (int t = 1; t < s.thread_limit && t < 8; t++) {
+    if (helper_states[t].load(std::memory_order_acquire) != helper_absent) continue;
+    LogPrint(128, "starting thread %d\n", t);
+    // Counted before it exists, so its own end can never take the count below zero.
+    TakeSpinLock(&s.thread_table_lock);
+    s.work_block[t].store(nullptr, std::memory_order_relaxed);
+    helper_states[t].store(helper_starting, std::memory_order_relaxed);
+    s.threads_running++;
+    ReleaseSpinLock(&s.thread_table_lock);
+    if (!StartThreadOnNode(t)) {
+      TakeSpinLock(&s.thread_table_lock);
+      s.threads_running--;
+      helper_states[t].store(helper_absent, std::memory_order_relaxed);
+      s.work_block[t].store(thread_end_marker, std::memory_order_relaxed);
+      ReleaseSpinLock(&s.thread_table_lock);
+      LogPrint(4095, "ERROR.  thread %d cannot be started, searching without it\n", t);
+    }
+  }
+  AwaitThreadsReady();
+}
+
+void EndHelperThreads(int first) {
+  EngineState& s = *engine_state;
+  if (first < 1) first = 1;
+  TakeSpinLock(&s.thread_table_lock);
+  for (int t = first; t < 8; t++) s.work_block[t].store(thread_end_marker, std::memory_order_release);
+  ReleaseSpinLock(&s.thread_table_lock);
+  for (int t = first; t < 8; t++)
+    while (helper_states[t].load(std::memory_order_acquire) != helper_absent) PauseSpin();
+}
