@@ -50,7 +50,7 @@ static void DropStalePonderAnswer(SearchBlock* root, PonderState* ponder, Move p
     ponder->result = 0;
 }
 
-// Steps 4 to 10: reads lines and runs them until one is the opponent's move
+// Reads lines and runs them until one is the opponent's move
 // (left in *move) or asks the engine to search.
 static TurnOutcome ReadOpponentTurn(SearchBlock* root, Move* move, PonderState* ponder) {
   EngineState& state = *engine_state;
@@ -104,7 +104,7 @@ static TurnOutcome ReadOpponentTurn(SearchBlock* root, Move* move, PonderState* 
   }
 }
 
-// Steps 11 to 14: records and plays the opponent's move, claims draws and charges the clock.
+// Records and plays the opponent's move, claims draws and charges the clock.
 static int PlayOpponentMove(SearchBlock* root, Move move, int value) {
   EngineState& state = *engine_state;
   WriteHistoryRecord(CurrentHalfMove(), MoveToSan(root, move, 0, wtm));
@@ -120,7 +120,7 @@ static int PlayOpponentMove(SearchBlock* root, Move move, int value) {
   return value;
 }
 
-// Step 18: a ponder search that finished before the predicted move came is the answer to it.
+// A ponder search that finished before the predicted move came is the answer to it.
 static void TakeFinishedPonderAnswer(SearchBlock* root, PonderState* ponder, Move move) {
   if (ponder->result != 2) return;
   ponder->result = 0;
