@@ -101,10 +101,9 @@ void HandleInputWhileSearching(SearchBlock* block) {
   }
   for (;;) {
     if (TakeInputLine(0, command_line) <= 0) {
-      // Nothing can follow the end of input: a search with no time limit would
-      // never end, and any other would only delay the end. The game loop (or
-      // the analyze loop) meets the end of input itself.
-      if (standard_input_ended && !strchr(input_buffer, '\n')) {
+      // A search with no time limit would never end once input has ended; the
+      // game loop (or the analyze loop) meets the end of input itself.
+      if (standard_input_ended && !strchr(input_buffer, '\n') && (state.engine_pondering || analysis_active)) {
         command_line[0] = 0;
         StopForGameLoop();
       }
