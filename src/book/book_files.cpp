@@ -6,6 +6,7 @@ FILE* book_bin_handle = nullptr;
 FILE* books_bin_handle = nullptr;
 FILE* start_book = nullptr;
 FILE* bookc_bin_handle = nullptr;
+int book_bin_writable = 0;
 
 int BookVersionIsUsable(FILE* book) {
   // A file shorter than its 4-byte trailer holds no version at all.
@@ -14,18 +15,25 @@ int BookVersionIsUsable(FILE* book) {
   if (size < 4 || fseek(book, size - 4, SEEK_SET) != 0) return 0;
   unsigned char trailer[4];
   if (fread(trailer, 1, 4, book) != 4) return 0;
-  int32_t version = static_cast<int32_t>(static_cast<uint32_t>(trailer[0]) | static_cast<uint32_t>(trailer[1]) << 8 |
-                                         static_cast<uint32_t>(trailer[2]) << 16 |
-                                         static_cast<uint32_t>(trailer[3]) << 24);
+  int32_t version = static_cast<int32_t>(UnpackLe32(trailer));
   int major = version >> 16;
   int minor = version & 0xffff;
   return major > 20 || (major == 20 && minor >= 17);
+}
+
+int BookFileIsWhole(FILE* book) {
+  if (fseek(book, 0, SEEK_END) != 0) return 0;
+  long size = ftell(book);
+  if (size >= book_first_cluster + 4) return 1;
+  LogPrint(4095, "\nERROR!  book.bin is cut short (%ld bytes), it is not used\n", size);
+  return 0;
 }
 
 void OpenBookFiles() {
   char name[256];
   snprintf(name, sizeof name, "%s/book.bin", book_dir);
   book_bin_handle = fopen(name, "rb+");
+  book_bin_writable = book_bin_handle != nullptr;
   if (!book_bin_handle) {
     book_bin_handle = fopen(name, "rb");
     if (book_bin_handle) {
@@ -48,5 +56,11 @@ void OpenBookFiles() {
     fclose(book_bin_handle);
     if (books_bin_handle) fclose(books_bin_handle);
     book_bin_handle = books_bin_handle = start_book = nullptr;
+    book_bin_writable = 0;
+  }
+  if (book_bin_handle && !BookFileIsWhole(book_bin_handle)) {
+    fclose(book_bin_handle);
+    book_bin_handle = nullptr;
+    book_bin_writable = 0;
   }
 }

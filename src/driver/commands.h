@@ -9,6 +9,9 @@ using CommandHandler = int (*)(SearchBlock* block);
 extern const char* matched_keyword;
 // Prints that the row's command is still to come and returns result.
 int ReportCommandPending(int result);
+// The file named by the second word, opened for writing, or standard output
+// without one; null (with the message) when it cannot be opened.
+FILE* OpenCommandOutput();
 // The result of a word that is a command only in xboard mode.
 inline int XboardOnlyResult() { return xboard_mode ? 1 : 0; }
 

@@ -185,6 +185,9 @@ int MatchCommandKeyword(const char* keyword, const char* typed);
 int EngineIsBusy();
 // Cleared while lines come from a personality or test file: they never reach the shell.
 extern int shell_escape_allowed;
+// Reads one line of at most size - 1 characters (the rest of a longer line is
+// dropped), without its line end and with its first carriage return a blank.
+bool ReadFileLine(FILE* file, char* line, size_t size);
 // Puts text into command_line and runs it (the outer command's words are lost).
 int RunNestedCommand(SearchBlock* block, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
@@ -280,16 +283,6 @@ extern PlayerSnapshot player_snapshot;
 extern int time_usage;
 // "flag on": a flag fall of the opponent under an interface is claimed.
 extern int forfeit_on_flag;
-// Ratings given by "rating".
-extern int engine_elo;
-extern int opponent_elo;
-
-// The opponent lists of "name" and "list", keyed AK, B, C, GM, IM and SP.
-enum PlayerList { list_ak, list_b, list_c, list_gm, list_im, list_sp, player_list_count };
-constexpr int player_list_size = 128;
-extern char* player_lists[player_list_count][player_list_size];
-extern char* special_book_paths[player_list_size];
-extern char* special_personality_paths[player_list_size];
 
 // ---- Texts the game keeps ----------------------------------------------
 constexpr int tag_size = 128;
@@ -297,6 +290,33 @@ extern char tag_event[tag_size], tag_site[tag_size], tag_round[tag_size], tag_da
 extern char tag_white[tag_size], tag_white_elo[tag_size], tag_black[tag_size], tag_black_elo[tag_size];
 extern char tag_result[tag_size];
 extern char book_reply_text[512];
+
+// After the game's moves were replayed or read: the moves left in this time
+// control (printed as a notice) and no moves since the book.
+void ReportMovesToControl();
+
+// ---- PGN reader --------------------------------------------------------
+extern char pgn_line[command_line_size];
+extern int pgn_line_count;
+extern int pgn_line_pending;
+extern int play_count;
+// The next item of a PGN file into command_line: -1 end of file, 0 a move
+// token, 1 a tag line, 2 (mode 1) the first word of a comment or variation.
+// No file resets the reader; mode -1 drops the rest of the line first; mode -2
+// returns the number of lines read.
+int ReadPgnItem(FILE* file, int mode);
+// The move of a PGN token for side at ply: 0 no move, -1 the word "exit".
+int ReadMoveToken(SearchBlock* block, const char* text, int ply, int side);
+
+// ---- Player lists ------------------------------------------------------
+// Lists "AK", "B", "C", "GM", "IM" and "SP" in that order; empty slots are null.
+constexpr int player_list_count = 6;
+constexpr int player_list_size = 128;
+extern const char* const player_list_keys[player_list_count];
+extern char* player_lists[player_list_count][player_list_size];
+// The files of the special players ("SP" list), slot by slot; null when not given.
+extern char* special_book_paths[player_list_size];
+extern char* special_personality_paths[player_list_size];
 
 // ---- Board editor ------------------------------------------------------
 void RunBoardEditor();

@@ -9,9 +9,7 @@
 // The deepest perft the move store and the per-ply arrays hold.
 constexpr int deepest_perft = 20;
 
-// Reads one line of at most size - 1 characters (the rest of a longer line is
-// dropped), without its line end and with its first carriage return a blank.
-static bool ReadFileLine(FILE* file, char* line, size_t size) {
+bool ReadFileLine(FILE* file, char* line, size_t size) {
   if (!fgets(line, static_cast<int>(size), file)) return false;
   char* end = strchr(line, '\n');
   if (end) {

@@ -70,6 +70,11 @@ static void ReplayGameTo(SearchBlock* block, int number) {
     wtm ^= 1;
     if (wtm) state.game_move_number++;
   }
+  ReportMovesToControl();
+}
+
+void ReportMovesToControl() {
+  EngineState& state = *engine_state;
   state.moves_since_book = 0;
   state.moves_to_control = state.control_moves - state.game_move_number + 1;
   while (state.moves_to_control <= 0 && state.second_control_moves != 0)

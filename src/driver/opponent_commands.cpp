@@ -5,11 +5,8 @@
 #include "book/book.h"
 #include "driver/commands.h"
 
-char* player_lists[player_list_count][player_list_size];
-char* special_book_paths[player_list_size];
-char* special_personality_paths[player_list_size];
-int engine_elo = 2500;
-int opponent_elo = 2500;
+// The lists in the order of their keys.
+enum { list_ak, list_b, list_c, list_gm, list_im, list_sp };
 
 // The slot of name in the list, -1 when it is not there.
 static int FindPlayer(int list, const char* name) {

@@ -48,6 +48,13 @@ static void DescribePosition(SearchBlock* block, char* text, size_t size) {
   text[length] = 0;
 }
 
+FILE* OpenCommandOutput() {
+  if (token_count < 2) return stdout;
+  FILE* output = fopen(tokens[1], "wb");
+  if (!output) printf("unable to open %s for write.\n", tokens[1]);
+  return output;
+}
+
 int RunSavePositionCommand(SearchBlock* block) {
   // A file name keeps its slashes.
   token_count = SplitLine(command_line, tokens, " \t=");
@@ -57,14 +64,8 @@ int RunSavePositionCommand(SearchBlock* block) {
     CopyBoundedText(start_fen, text, sizeof start_fen);
     return 1;
   }
-  FILE* output = stdout;
-  if (token_count >= 2) {
-    output = fopen(tokens[1], "wb");
-    if (!output) {
-      printf("unable to open %s for write.\n", tokens[1]);
-      return 1;
-    }
-  }
+  FILE* output = OpenCommandOutput();
+  if (!output) return 1;
   fprintf(output, "setboard %s\n", text);
   if (output != stdout) {
     fprintf(output, "exit\n");

@@ -133,10 +133,9 @@ TEST_F(Interpreter, BusyTestRefusesWithoutActing) {
 
 TEST_F(Interpreter, PendingRowsSayTheirKeyword) {
   StandardOutputCapture capture;
-  EXPECT_EQ(Run("cache 1M"), 1);
-  EXPECT_EQ(Run("evalu"), 1);
-  EXPECT_EQ(Run("annot"), 1);
-  EXPECT_EQ(capture.Finish(), "cache: not available yet.\nevaluation: not available yet.\nannotate: not available yet.\n");
+  EXPECT_EQ(Run("annotate game.pgn"), 1);
+  EXPECT_EQ(Run("test suite.epd"), 1);
+  EXPECT_EQ(capture.Finish(), "annotate: not available yet.\ntest: not available yet.\n");
 }
 
 TEST_F(Interpreter, MoveNumberNeedsAPositiveNumber) {

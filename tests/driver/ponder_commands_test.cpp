@@ -78,6 +78,8 @@ TEST_F(InterfaceCommands, NameGoesIntoTheTagOfTheSideToMove) {
 
 TEST_F(InterfaceCommands, NameLooksUpTheListsInLowerCase) {
   char computer[] = "fairy";
+  const int list_c = 2;
+  ASSERT_STREQ(player_list_keys[list_c], "C");
   player_lists[list_c][3] = computer;
   book_width = 5;
   engine_state->opponent_is_computer = 0;

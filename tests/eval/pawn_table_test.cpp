@@ -103,7 +103,8 @@ TEST_F(PawnTableTest, SharedSlotNeverYieldsAMixedEntry) {
       uint64_t state = 0x9e3779b97f4a7c15ull * (t + 1);
       for (int i = 0; i < 200000; i++) {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
-        uint64_t key = (state % 8 + 1) * 0x0101010101010101ull;
+        // The high bits: the low bits of this generator alternate in parity.
+        uint64_t key = ((state >> 61) + 1) * 0x0101010101010101ull;
         if (i % 2) {
           StorePawnEntry(EntryForKey(key));
           continue;

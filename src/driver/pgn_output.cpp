@@ -1,0 +1,135 @@
+#include <cstring>
+
+#include "driver/commands.h"
+#include "platform/clock.h"
+
+namespace {
+
+// A full movetext line is written once it holds this many characters.
+constexpr int movetext_line_length = 60;
+constexpr char standard_fen_black_to_move[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1";
+
+int GameHalfMoves() { return 2 * engine_state->game_move_number - wtm - 1; }
+
+void WriteTagLines(FILE* output) {
+  CalendarTime now = ReadCalendarTime();
+  fprintf(output, "[Event \"%s\"]\n", tag_event);
+  fprintf(output, "[Site \"%s\"]\n", tag_site);
+  fprintf(output, "[Date \"%4d.%02d.%02d\"]\n", now.year, now.month, now.day);
+  fprintf(output, "[Round \"%s\"]\n", tag_round);
+  fprintf(output, "[White \"%s\"]\n", tag_white);
+  fprintf(output, "[WhiteElo \"%s\"]\n", tag_white_elo);
+  fprintf(output, "[Black \"%s\"]\n", tag_black);
+  fprintf(output, "[BlackElo \"%s\"]\n", tag_black_elo);
+  fprintf(output, "[Result \"%s\"]\n", tag_result);
+}
+
+// A game set up with black to move begins with a "pass" record.
+bool GameStartsWithBlack(int half_moves) {
+  if (half_moves < 1) return false;
+  char word[token_size];
+  return ReadHistoryRecord(0, word, sizeof word) && strcmp(word, "pass") == 0;
+}
+
+void WriteMovetext(FILE* output, int half_moves, bool black_first) {
+  char line[2 * movetext_line_length];
+  size_t length = 0;
+  auto append = [&](const char* text) {
+    length += static_cast<size_t>(snprintf(line + length, sizeof line - length, "%s", text));
+    if (length >= sizeof line) length = sizeof line - 1;
+  };
+  line[0] = 0;
+  if (black_first) append("1... ");
+  for (int i = black_first ? 1 : 0; i < half_moves; i++) {
+    char word[token_size], text[token_size + 8];
+    ReadHistoryRecord(i, word, sizeof word);
+    if (i % 2 == 0) {
+      snprintf(text, sizeof text, "%d. ", i / 2 + 1);
+      append(text);
+    }
+    snprintf(text, sizeof text, "%s ", word);
+    append(text);
+    if (length >= static_cast<size_t>(movetext_line_length)) {
+      fprintf(output, "%s\n", line);
+      length = 0;
+      line[0] = 0;
+    }
+  }
+  if (length) fprintf(output, "%s", line);
+  fprintf(output, "%s\n", tag_result);
+}
+
+// A double quote would end the value early in the PGN written: it becomes a single one.
+void StoreTagValue(char* tag, const char* value) {
+  CopyBoundedText(tag, value, tag_size);
+  for (char* quote = strchr(tag, '"'); quote; quote = strchr(quote, '"')) *quote = '\'';
+}
+
+}  // namespace
+
+int RunSaveGameCommand(SearchBlock* block) {
+  // A file name keeps its slashes.
+  token_count = SplitLine(command_line, tokens, " \t=");
+  FILE* output = OpenCommandOutput();
+  if (!output) return 1;
+  WriteTagLines(output);
+  int half_moves = GameHalfMoves();
+  bool black_first = GameStartsWithBlack(half_moves);
+  if (start_fen[0])
+    fprintf(output, "[FEN \"%s\"]\n[SetUp \"1\"]\n", start_fen);
+  else if (black_first)
+    fprintf(output, "[FEN \"%s\"]\n[SetUp \"1\"]\n", standard_fen_black_to_move);
+  fprintf(output, "\n");
+  WriteMovetext(output, half_moves, black_first);
+  if (output != stdout) fclose(output);
+  printf("PGN save complete.\n");
+  fflush(stdout);
+  return 1;
+}
+
+int RunTagsCommand(SearchBlock* block) {
+  WriteTagLines(stdout);
+  fflush(stdout);
+  return 1;
+}
+
+int RunHistoryCommand(SearchBlock* block) {
+  printf("    white       black\n");
+  int half_moves = GameHalfMoves();
+  for (int i = 0; i < half_moves; i++) {
+    char word[token_size];
+    ReadHistoryRecord(i, word, sizeof word);
+    if (i % 2 == 0) printf("%3d", i / 2 + 1);
+    printf("  %-10s", word);
+    if (i % 2 == 1) printf("\n");
+  }
+  if (!wtm) printf("  ...\n");
+  fflush(stdout);
+  return 1;
+}
+
+int RunPgnTagCommand(SearchBlock* block) {
+  if (token_count < 3) {
+    printf("usage:  pgn <tag> <value>\n");
+    return 1;
+  }
+  const char* name = tokens[1];
+  char* joined_tags[] = {tag_event, tag_site, tag_white, tag_black};
+  const char* joined_names[] = {"Event", "Site", "White", "Black"};
+  char* single_tags[] = {tag_round, tag_white_elo, tag_black_elo};
+  const char* single_names[] = {"Round", "WhiteElo", "BlackElo"};
+  for (int t = 0; t < 4; t++) {
+    if (strcmp(name, joined_names[t]) != 0) continue;
+    // Every word keeps its blank; a value too long for the tag is cut at its size.
+    char value[tag_size];
+    size_t length = 0;
+    value[0] = 0;
+    for (int i = 2; i < token_count && length < sizeof value - 1; i++)
+      length += static_cast<size_t>(snprintf(value + length, sizeof value - length, "%s ", tokens[i]));
+    StoreTagValue(joined_tags[t], value);
+    return 1;
+  }
+  for (int t = 0; t < 3; t++)
+    if (strcmp(name, single_names[t]) == 0) StoreTagValue(single_tags[t], tokens[2]);
+  return 1;
+}

@@ -1,0 +1,235 @@
+#include <cctype>
+#include <cstring>
+
+#include "driver/driver.h"
+
+char pgn_line[command_line_size];
+int pgn_line_count = 0;
+int pgn_line_pending = 0;
+int play_count = 0;
+
+namespace {
+
+const char blanks[] = " \t";
+const char move_number_characters[] = "0123456789.";
+constexpr int saved_word_size = 64;
+constexpr int comment_line_limit = 99;
+
+// The part of an overlong move-text line not yet handed out; the line goes on in the file.
+char carry_text[command_line_size];
+
+bool IsZeroCastling(const char* text) { return strcmp(text, "0-0") == 0 || strcmp(text, "0-0-0") == 0; }
+
+void DropRestOfPhysicalLine(FILE* file) {
+  int c;
+  while ((c = fgetc(file)) != EOF && c != '\n') {
+  }
+}
+
+// One line of at most 511 characters; 0 at the end of the file. An overlong
+// move-text line is handed out in pieces cut at blanks; a tag line or a single
+// overlong word loses what does not fit.
+int ReadPgnLine(FILE* file, char* text) {
+  size_t used = strlen(carry_text);
+  bool continued = used > 0;
+  memcpy(text, carry_text, used + 1);
+  carry_text[0] = 0;
+  if (!fgets(text + used, static_cast<int>(command_line_size - used), file) && !continued) return 0;
+  if (!continued) pgn_line_count++;
+  size_t length = strlen(text);
+  if (length && text[length - 1] == '\n') {
+    text[--length] = 0;
+  } else if (length == command_line_size - 1 && !feof(file)) {
+    const char* first = text + strspn(text, blanks);
+    char* blank = *first != '[' ? strrchr(text, ' ') : nullptr;
+    if (blank && blank > first) {
+      CopyBoundedText(carry_text, blank + 1, sizeof carry_text);
+      *blank = 0;
+    } else {
+      DropRestOfPhysicalLine(file);
+    }
+  }
+  char* carriage_return = strchr(text, '\r');
+  if (carriage_return) *carriage_return = ' ';
+  return 1;
+}
+
+// Removes the next word of pgn_line into word (command_line_size bytes); 0 when none is left.
+int TakeLineWord(char* word) {
+  char* start = pgn_line + strspn(pgn_line, blanks);
+  size_t length = strcspn(start, blanks);
+  if (length == 0) {
+    pgn_line[0] = 0;
+    return 0;
+  }
+  memcpy(word, start, length);
+  word[length] = 0;
+  memmove(pgn_line, start + length, strlen(start + length) + 1);
+  return 1;
+}
+
+void KeepLine(const char* text) {
+  CopyBoundedText(pgn_line, text, sizeof pgn_line);
+  pgn_line_pending = 1;
+}
+
+// A tag line: 1 when the caller gets it as an item, 0 after a FEN tag.
+int ReadTagLine(const char* text) {
+  CopyBoundedText(command_line, text, sizeof command_line);
+  const char* open = strchr(text, '"');
+  const char* close = open ? strchr(open + 1, '"') : nullptr;
+  if (!close) return 1;
+  char name[command_line_size];
+  CopyBoundedText(name, text, static_cast<size_t>(open - text) + 1);
+  char value[command_line_size];
+  CopyBoundedText(value, open + 1, static_cast<size_t>(close - open));
+  static const struct {
+    const char* name;
+    char* tag;
+  } tags[] = {{"Event", tag_event},       {"Site", tag_site},   {"Round", tag_round},
+              {"Date", tag_date},         {"WhiteElo", tag_white_elo}, {"White", tag_white},
+              {"BlackElo", tag_black_elo}, {"Black", tag_black}, {"Result", tag_result}};
+  for (const auto& entry : tags) {
+    if (strstr(name, entry.name)) {
+      CopyBoundedText(entry.tag, value, tag_size);
+      return 1;
+    }
+  }
+  if (strstr(name, "FEN")) {
+    RunNestedCommand(engine_state->search_blocks[0], "setboard %s", value);
+    return 0;
+  }
+  return 1;
+}
+
+// The next word into word: 0 a word, 1 a tag line was read, -1 the end of the file.
+int NextWord(FILE* file, char* word) {
+  char text[command_line_size];
+  while (true) {
+    if (pgn_line_pending && TakeLineWord(word)) return 0;
+    pgn_line_pending = 0;
+    if (!ReadPgnLine(file, text)) return -1;
+    const char* first = text + strspn(text, blanks);
+    if (*first == '[') {
+      if (ReadTagLine(text)) return 1;
+    } else {
+      KeepLine(text);
+    }
+  }
+}
+
+// The first word inside the blanked text that reads as a move, kept with its number prefix.
+void SaveMoveLikeWord(const char* text, char* saved) {
+  while (!saved[0]) {
+    text += strspn(text, blanks);
+    size_t length = strcspn(text, blanks);
+    if (length == 0) return;
+    char word[saved_word_size];
+    CopyBoundedText(word, text, length < sizeof word ? length + 1 : sizeof word);
+    const char* rest = word + strspn(word, move_number_characters);
+    if (isalpha(static_cast<unsigned char>(*rest)) || IsZeroCastling(word)) CopyBoundedText(saved, word, saved_word_size);
+    text += length;
+  }
+}
+
+// Skips a comment, variation or bracketed text that starts in word: -1 the end
+// of the file, 2 its first word was put into command_line (mode 1), 0 otherwise.
+int SkipCommentary(FILE* file, char* word, int mode) {
+  int variation = 0, comment = 0, bracket = 0;
+  char saved[saved_word_size] = "";
+  int start_line = pgn_line_count;
+  char text[command_line_size];
+  while (true) {
+    for (char* c = word; *c; c++) {
+      switch (*c) {
+        case '(': variation += comment == 0; break;
+        case ')': variation -= comment == 0 && variation > 0; break;
+        case '[': bracket += comment == 0; break;
+        case ']': bracket -= comment == 0 && bracket > 0; break;
+        case '{': comment++; break;
+        case '}': comment -= comment > 0; break;
+        default: continue;
+      }
+      *c = ' ';
+    }
+    SaveMoveLikeWord(word, saved);
+    if (!variation && !comment && !bracket) break;
+    while (!(pgn_line_pending && TakeLineWord(word))) {
+      if (!ReadPgnLine(file, text)) return -1;
+      KeepLine(text);
+      if (pgn_line_count - start_line > comment_line_limit) {
+        LogPrint(4095, "ERROR.  comment spans over 100 lines, starting at line %d\n", start_line);
+        variation = comment = bracket = 0;
+        break;
+      }
+    }
+    if (!variation && !comment && !bracket) break;
+  }
+  if (mode == 1 && saved[0]) {
+    CopyBoundedText(command_line, saved, sizeof command_line);
+    return 2;
+  }
+  return 0;
+}
+
+// A "play N" comment right behind the token gives the book builder its play count.
+void ReadPlayComment() {
+  const char* rest = pgn_line + strspn(pgn_line, blanks);
+  if (!pgn_line_pending || *rest != '{') return;
+  const char* end = strchr(rest, '}');
+  const char* play = strstr(rest, "play");
+  if (!end || !play || play > end) return;
+  play += 4;
+  play += strspn(play, blanks);
+  int value = 0;
+  for (int digits = 0; isdigit(static_cast<unsigned char>(*play)) && digits < 9; play++, digits++)
+    value = value * 10 + (*play - '0');
+  play_count = value;
+}
+
+}  // namespace
+
+int ReadPgnItem(FILE* file, int mode) {
+  play_count = 0;
+  if (!file) {
+    pgn_line_count = 0;
+    pgn_line_pending = 0;
+    pgn_line[0] = 0;
+    carry_text[0] = 0;
+    return 0;
+  }
+  if (mode == -2) return pgn_line_count;
+  if (mode == -1) {
+    pgn_line_pending = 0;
+    pgn_line[0] = 0;
+    if (carry_text[0]) {
+      carry_text[0] = 0;
+      DropRestOfPhysicalLine(file);
+    }
+  }
+  char word[command_line_size];
+  while (true) {
+    int got = NextWord(file, word);
+    if (got != 0) return got;
+    if (strpbrk(word, "{(")) {
+      int skipped = SkipCommentary(file, word, mode);
+      if (skipped != 0) return skipped;
+      continue;
+    }
+    const char* token = IsZeroCastling(word) ? word : word + strspn(word, move_number_characters);
+    if (isalpha(static_cast<unsigned char>(*token)) || strchr(token, '-')) {
+      CopyBoundedText(command_line, token, sizeof command_line);
+      ReadPlayComment();
+      return 0;
+    }
+  }
+}
+
+int ReadMoveToken(SearchBlock* block, const char* text, int ply, int side) {
+  const char* start = IsZeroCastling(text) ? text : text + strspn(text, "0123456789./-");
+  if (!isalpha(static_cast<unsigned char>(*start)) && !IsZeroCastling(start)) return 0;
+  if (strcmp(start, "exit") == 0) return -1;
+  char work[token_size];
+  CopyBoundedText(work, start, sizeof work);
+  return static_cast<int>(SanToMove(block, work, ply, side, 1, 0));
+}

@@ -1,0 +1,277 @@
+// Books built by the real program from the tests' games, then played from,
+// learned into and damaged.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "book/book.h"
+#include "support/board_fixture.h"
+#include "support/engine_run.h"
+
+namespace {
+
+std::string TestDataPath(const char* name) {
+  std::string here = __FILE__;
+  return here.substr(0, here.rfind("/book/")) + "/data/" + name;
+}
+
+const unsigned char* Bytes(const std::string& text, size_t at) {
+  return reinterpret_cast<const unsigned char*>(text.data()) + at;
+}
+
+// Every record of a book file by key, checking the layout on the way.
+std::map<uint64_t, BookRecord> ReadWholeBook(const std::string& book) {
+  std::map<uint64_t, BookRecord> records;
+  EXPECT_GE(book.size(), static_cast<size_t>(book_first_cluster + 4));
+  if (book.size() < static_cast<size_t>(book_first_cluster + 4)) return records;
+  EXPECT_EQ(UnpackLe32(Bytes(book, book.size() - 4)), 0x00160000u);
+  for (int slot = 0; slot < book_index_slots; slot++) {
+    uint32_t offset = UnpackLe32(Bytes(book, 4 * slot));
+    if (offset == 0xFFFFFFFFu) continue;
+    EXPECT_GE(offset, static_cast<uint32_t>(book_first_cluster));
+    EXPECT_LE(offset + 4, book.size() - 4);
+    uint32_t count = UnpackLe32(Bytes(book, offset));
+    uint64_t previous = 0;
+    for (uint32_t i = 0; i < count; i++) {
+      size_t at = offset + 4 + 16 * static_cast<size_t>(i);
+      BookRecord record{UnpackLe64(Bytes(book, at)), UnpackLe32(Bytes(book, at + 8)), UnpackLeFloat(Bytes(book, at + 12))};
+      EXPECT_EQ(BookSlot(record.position_key), slot);
+      if (i) {
+        EXPECT_GT(record.position_key, previous);
+      }
+      previous = record.position_key;
+      records[record.position_key] = record;
+    }
+  }
+  return records;
+}
+
+class BookSessionTest : public BoardTest {
+ protected:
+  void SetUp() override {
+    BoardTest::SetUp();
+    directory_ = MakeTemporaryDirectory();
+    for (const char* name : {"book_games.pgn", "start_book.pgn"})
+      WriteWholeFile(directory_ + "/" + name, ReadWholeFile(TestDataPath(name)));
+  }
+  EngineRun Run(const std::string& input, std::vector<std::string> arguments = {}) {
+    for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
+      std::string name = entry.path().filename().string();
+      if (name.rfind("log.", 0) == 0 || name.rfind("game.", 0) == 0) std::filesystem::remove(entry.path());
+    }
+    EngineLaunch launch;
+    launch.working_directory = directory_;
+    launch.arguments = arguments;
+    launch.input = input;
+    return RunEngine(launch);
+  }
+  // The log of the last run: the book lines that xboard mode keeps off the screen.
+  std::string Log() { return ReadWholeFile(directory_ + "/log.001"); }
+  bool UsedBook() { return Log().find("               book moves {") != std::string::npos; }
+  std::string Book(const char* name = "book.bin") { return ReadWholeFile(directory_ + "/" + name); }
+  // The book key of the last move of the line (SAN words) from the initial position.
+  uint64_t KeyAfter(const std::vector<std::string>& line) {
+    SearchBlock* root = Root();
+    SetInitialPosition(root, &root->ply_status[0]);
+    uint64_t key = 0;
+    int side = 1;
+    for (const std::string& san : line) {
+      char text[32];
+      CopyBoundedText(text, san.c_str(), sizeof text);
+      Move move = SanToMove(root, text, 0, side, 1, 0);
+      EXPECT_NE(move, 0u) << san;
+      uint64_t parent = root->position.hash_key;
+      PlayGameMove(root, move, side);
+      key = ComputeBookKey(parent, root->position.hash_key, side);
+      side ^= 1;
+    }
+    return key;
+  }
+  // The byte offset of the cluster holding the moves out of the initial position.
+  uint32_t InitialClusterOffset(const std::string& book) {
+    SetInitialPosition(Root(), &Root()->ply_status[0]);
+    return UnpackLe32(Bytes(book, 4 * BookSlot(Root()->position.hash_key)));
+  }
+  void Patch(const char* name, size_t at, uint32_t value) {
+    std::string book = Book(name);
+    memcpy(&book[at], PackLe32(value), 4);
+    WriteWholeFile(directory_ + "/" + name, book);
+  }
+  std::string directory_;
+};
+
+bool Has(const EngineRun& run, const std::string& text) { return run.output.find(text) != std::string::npos; }
+
+TEST_F(BookSessionTest, BuiltBookHoldsEveryMoveWithItsCountsResultsAndMarks) {
+  EngineRun run = Run("book create book_games.pgn 20\nquit\n");
+  for (const char* line : {"ERROR!  move 2: Ke3 is illegal (line 38)\n", "parsed 38 moves (7 games).\n",
+                           "found 1 errors during parsing.\n", "book contains 23 unique positions.\n",
+                           "deepest book line was 10 plies.\n"})
+    EXPECT_TRUE(Has(run, line)) << line << run.output;
+  std::map<uint64_t, BookRecord> records = ReadWholeBook(Book());
+  EXPECT_EQ(records.size(), 23u);
+  struct Expected {
+    std::vector<std::string> line;
+    uint32_t status_played;
+  } expected[] = {
+      // Six games, won by either side or unrecorded, never drawn.
+      {{"e4"}, 0xA0000006u},
+      {{"d4"}, 0x40000001u},
+      {{"e4", "c5"}, 0x20000001u},
+      // "!!" in one game; the unrecorded results count as both sides' wins.
+      {{"e4", "e5", "Nf3"}, 0xB0000004u},
+      {{"e4", "e5", "Nf3", "Nf6"}, 0xAA000001u},
+      {{"e4", "e5", "Nf3", "Nc6", "Bb5", "Nf6"}, 0xA0000001u},
+  };
+  for (const Expected& e : expected) {
+    auto found = records.find(KeyAfter(e.line));
+    ASSERT_NE(found, records.end()) << e.line.back();
+    EXPECT_EQ(found->second.status_played, e.status_played) << e.line.back();
+    EXPECT_EQ(found->second.learn, 0.0f);
+  }
+  // Moves after the illegal one and inside the variation are not in the book.
+  EXPECT_EQ(records.count(KeyAfter({"e4", "e5", "f4"})), 0u);
+  EXPECT_FALSE(PathExists(directory_ + "/sort.1"));
+}
+
+TEST_F(BookSessionTest, MinimumPlayMaximumPlyAndWinLoseDiscardMoves) {
+  struct Case {
+    const char* command;
+    const char* line;
+    size_t positions;
+  } cases[] = {
+      {"book create book_games.pgn 20 2", "discarded 18 moves (minplayed=2).\n", 5},
+            // The rest of each game counts as beyond maxply, the illegal king move included.
+      {"book create book_games.pgn 2", "discarded 27 moves (maxply=2).\n", 5},
+      // e5 won 2 and lost 5 for black: 5 x 0.5 > 2.
+      {"book create book_games.pgn 20 0 50", "(win/lose=50.0%).\n", 0},
+  };
+  for (const Case& c : cases) {
+    EngineRun run = Run(std::string(c.command) + "\nquit\n");
+    EXPECT_TRUE(Has(run, c.line)) << c.command << run.output;
+    std::map<uint64_t, BookRecord> records = ReadWholeBook(Book());
+    if (c.positions) {
+      EXPECT_EQ(records.size(), c.positions) << c.command;
+    }
+  }
+  std::map<uint64_t, BookRecord> records = ReadWholeBook(Book());
+  EXPECT_EQ(records.count(KeyAfter({"e4", "e5"})), 0u);
+  EXPECT_EQ(records.count(KeyAfter({"e4", "c5"})), 1u);
+  EXPECT_EQ(records.count(KeyAfter({"d4"})), 1u);
+}
+
+TEST_F(BookSessionTest, EnginePlaysItsBookMovesAndLeavesTheBookWhenItEnds) {
+  Run("book create book_games.pgn 20\nquit\n");
+  EngineRun run = Run("new\nsd 2\ngo\ne5\nNc6\nquit\n", {"xboard"});
+  EXPECT_TRUE(Has(run, "move e4\n")) << run.output;
+  EXPECT_NE(Log().find("               book moves {e4}\n"), std::string::npos) << Log();
+  EXPECT_TRUE(Has(run, "move Nf3\n")) << run.output;
+  EXPECT_TRUE(Has(run, "move Bb5\n") || Has(run, "move Bc4\n")) << run.output;
+  // As black: the reply comes from the games that answered 1. e4.
+  EngineRun black = Run("new\nsd 2\ne4\nquit\n", {"xboard"});
+  EXPECT_TRUE(Has(black, "move e5\n") || Has(black, "move c5\n")) << black.output;
+  // A move marked weak (white never won with 1. d4) is not played; a line out of book is searched.
+  EngineRun off = Run("new\nsd 2\nd4\nquit\n", {"xboard"});
+  EXPECT_TRUE(Has(off, "move ")) << off.output;
+  EXPECT_FALSE(UsedBook()) << Log();
+  EngineRun disabled = Run("book off\nnew\nsd 1\ngo\nquit\n", {"xboard"});
+  EXPECT_TRUE(Has(disabled, "book file disabled.\n"));
+  EXPECT_FALSE(UsedBook()) << Log();
+  EXPECT_TRUE(Has(disabled, "move ")) << disabled.output;
+}
+
+TEST_F(BookSessionTest, StartBookMovesComeFirst) {
+  Run("book create book_games.pgn 20\nbooks create start_book.pgn 10\nquit\n");
+  std::map<uint64_t, BookRecord> start = ReadWholeBook(Book("books.bin"));
+  ASSERT_EQ(start.size(), 2u);
+  EXPECT_EQ(start[KeyAfter({"d4"})].status_played, 0xA0000064u);
+  // The main book is still the one built from the games.
+  EXPECT_EQ(ReadWholeBook(Book()).size(), 23u);
+  EngineRun run = Run("new\nsd 2\ngo\nquit\n", {"xboard"});
+  EXPECT_TRUE(Has(run, "move d4\n")) << run.output;
+}
+
+TEST_F(BookSessionTest, LearningWritesTheBookMoveAndClearingUndoesIt) {
+  Run("book create book_games.pgn 20\nquit\n");
+  uint64_t e4 = KeyAfter({"e4"}), d4 = KeyAfter({"d4"});
+  // The mate learns the result (three pawns for white); the game's end then
+  // averages in what the two searches out of book said.
+  EngineRun run = Run("new\nsd 3\ngo\ng5\nf6\nquit\n", {"xboard"});
+  ASSERT_TRUE(Has(run, "move e4\n")) << run.output;
+  ASSERT_TRUE(Has(run, "move Qh5#\n")) << run.output;
+  std::map<uint64_t, BookRecord> learned = ReadWholeBook(Book());
+  EXPECT_GT(learned[e4].learn, 1.5f);
+  EXPECT_EQ(learned[d4].learn, 0.0f);
+  EXPECT_EQ(learned[e4].status_played, 0xA0000006u);
+  Run("learn c\nquit\n");
+  EXPECT_EQ(ReadWholeBook(Book())[e4].learn, 0.0f);
+}
+
+TEST_F(BookSessionTest, DamagedBooksAreReportedAndTheEngineStillPlays) {
+  Run("book create book_games.pgn 20\nquit\n");
+  std::string book = Book();
+  uint32_t cluster = InitialClusterOffset(book);
+  ASSERT_GE(cluster, static_cast<uint32_t>(book_first_cluster));
+  struct Case {
+    const char* what;
+    size_t at;
+    uint32_t value;
+    const char* message;
+  } cases[] = {
+      {"cluster count beyond the buffer", cluster, 0x7FFFFFFFu, "holds 2147483647 records"},
+      {"cluster count past the end", cluster, 900, "cut short"},
+      {"cluster offset past the end", 4 * static_cast<size_t>(BookSlot(Root()->position.hash_key)), 0x7FFFFF00u,
+       "cannot be read"},
+      {"cluster offset negative", 4 * static_cast<size_t>(BookSlot(Root()->position.hash_key)), 0x80000000u, nullptr},
+  };
+  for (const Case& c : cases) {
+    WriteWholeFile(directory_ + "/book.bin", book);
+    Patch("book.bin", c.at, c.value);
+    EngineRun run = Run("new\nsd 1\ngo\nquit\n", {"xboard"});
+    if (c.message) {
+      EXPECT_TRUE(Has(run, c.message)) << c.what << run.output;
+    }
+    EXPECT_TRUE(Has(run, "move ")) << c.what << run.output;
+    EXPECT_FALSE(UsedBook()) << c.what;
+    EXPECT_EQ(run.exit_code, 0) << c.what;
+  }
+  // Cut inside its index (its version word kept), the file is not used at all.
+  WriteWholeFile(directory_ + "/book.bin", book.substr(0, 996) + book.substr(book.size() - 4));
+  EngineRun cut = Run("new\nsd 1\ngo\nlearn clear\nquit\n", {"xboard"});
+  EXPECT_TRUE(Has(cut, "ERROR!  book.bin is cut short (1000 bytes), it is not used")) << cut.output;
+  EXPECT_TRUE(Has(cut, "move ")) << cut.output;
+  EXPECT_EQ(cut.exit_code, 0);
+}
+
+TEST_F(BookSessionTest, BookSettingsAndTheirMessages) {
+  EngineRun run = Run(
+      "book\nbook random 2\nbook random\nbook width 3\nbook trigger 7\nbook mask accept !!\nbook mask x\n"
+      "bookw freq 0.5\nbookw\nshow book\nshow book\nshow\nlearn 3\nlearn 0\nbook create\n"
+      "book create missing.pgn 10\nbook on\nquit\n");
+  for (const char* line :
+       {"usage:  book [option] [filename] [maxply] [minplay]\n", "valid options are 0-1.\n", "usage:  book random <n>\n",
+        "choose from 3 best moves.\n", "search book moves if the most popular was not played\n", "at least 7 times.\n",
+        "usage:  book mask accept|reject value\n", "frequency (freq)..............0.50\n",
+        "static evaluation (eval)......0.10\n", "show book statistics\n", "don't show book statistics\n",
+        "usage:  show book\n", "book learning enabled\n", "result learning enabled\n", "book learning disabled\n",
+        "usage:  <binfile> create <pgn-filename> maxply [minplay] [win/lose %]\n",
+        "file missing.pgn does not exist.\n", "unable to open book file [./book.bin].\n"})
+    EXPECT_TRUE(Has(run, line)) << line << run.output;
+  EXPECT_EQ(run.exit_code, 0);
+}
+
+TEST(AnnotationMask, MarksReadLeftToRight) {
+  struct Case {
+    const char* text;
+    int mask;
+  } cases[] = {{"", 0}, {"??", 0x01}, {"?", 0x02}, {"=", 0x04}, {"!", 0x08}, {"!!", 0x10},
+               {"?!", 0x0A}, {"!?", 0x0A}, {"???", 0x03}, {"+!!", 0x10}};
+  for (const Case& c : cases) EXPECT_EQ(ParseAnnotationMask(c.text), c.mask) << c.text;
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+// The display, information and help commands through the real program.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/driver_fixture.h"
+#include "support/engine_run.h"
+
+namespace {
+
+EngineRun RunIn(const std::string& directory, const std::string& input, std::vector<std::string> arguments = {}) {
+  EngineLaunch launch;
+  launch.working_directory = directory;
+  launch.arguments = arguments;
+  launch.input = input;
+  return RunEngine(launch);
+}
+
+TEST(DisplayCommand, WordsAndAbbreviationsChangeTheMask) {
+  struct Case {
+    const char* words;
+    const char* listed;
+  };
+  // xboard mode leaves of the listed bits only the move numbers.
+  const Case cases[] = {
+      {"", "display move numbers in variations.\n"},
+      {"display n\ndisplay t\n", "display time for moves\ndisplay move numbers in variations.\n"},
+      {"display nomovenum\ndisplay m\n", "display move numbers in variations.\n"},
+      {"display nodes\ndisplay ply\n", "display move numbers in variations.\n"
+                                       "display ply-1 node counts every iteration.\n"
+                                       "display ply-1 moves and evaluations.\n"},
+      {"display moves\ndisplay nono\ndisplay noply1\n", "display ply-1 moves as they are searched.\n"
+                                                        "display move numbers in variations.\n"},
+      {"display x\ndisplay stats\ndisplay ext\ndisplay ch\ndisplay v\n",
+       "display variation when it changes.\ndisplay variation at end of iteration.\ndisplay basic search stats.\n"
+       "display extended search stats.\ndisplay move numbers in variations.\n"},
+  };
+  std::string directory = MakeTemporaryDirectory();
+  for (const Case& c : cases) {
+    EngineRun run = RunIn(directory, std::string(c.words) + "display *\n", {"xboard"});
+    size_t start = run.output.find("feature done=1\n");
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_EQ(run.output.substr(start + 15), c.listed) << c.words;
+  }
+}
+
+TEST(DisplayCommand, ChangesReportAfterTheChange) {
+  std::string directory = MakeTemporaryDirectory();
+  EngineRun run = RunIn(directory, "display nogeneral\ndisplay general\ndisplay nostats\ndisplay\n");
+  EXPECT_EQ(run.output.find("don't display informational messages.\n"), std::string::npos);
+  EXPECT_NE(run.output.find("White(1): display informational messages.\n"), std::string::npos);
+  EXPECT_NE(run.output.find("don't.display statistics at end of each search.\n"), std::string::npos);
+  // The board of the game follows the last prompt.
+  size_t last = run.output.find("don't.display statistics at end of each search.\nWhite(1): \n");
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_NE(run.output.find("    8  |<R>|<N>|<B>|<Q>|<K>|", last), std::string::npos)
+      << run.output;
+}
+
+TEST(SwitchCommands, UsageTextsAndSettingReports) {
+  std::string directory = MakeTemporaryDirectory();
+  EngineRun run = RunIn(directory,
+                        "alarm\nalarm maybe\nalarm off\nansi\nansi maybe\nansi off\n"
+                        "speech\nspeech maybe\nspeech on\nspeech maybe\nspeech off\n"
+                        "output\noutput wide\noutput long\noutput short\n");
+  const std::string expected =
+      "White(1): usage:  alarm on|off\n"
+      "White(1): usage:  alarm on|off\n"
+      "White(1): White(1): usage:  ansi on|off\n"
+      "White(1): White(1): White(1): usage:  speech on|off\n"
+      "White(1): Audio output disabled\n"
+      "White(1): Audio output enabled\n"
+      "White(1): Audio output enabled\n"
+      "White(1): Audio output disabled\n"
+      "White(1): usage:  output long|short\n"
+      "White(1): usage:  output long|short\n"
+      "output moves in short algebraic format\n"
+      "White(1): output moves in long algebraic format\n"
+      "White(1): output moves in short algebraic format\n"
+      "White(1): ";
+  size_t start = run.output.find("White(1): usage:  alarm");
+  ASSERT_NE(start, std::string::npos) << run.output;
+  EXPECT_EQ(run.output.substr(start), expected);
+}
+
+TEST(InfoCommand, SettingsSummaryByTimeControl) {
+  std::string directory = MakeTemporaryDirectory();
+  EngineRun run = RunIn(directory, "info\n");
+  const std::string& out = run.output;
+  size_t start = out.find("White(1): Tolven version 22.0\nhash table memory =      ");
+  ASSERT_NE(start, std::string::npos) << out;
+  size_t pawns = out.find(" bytes.\npawn hash table memory = ", start);
+  ASSERT_NE(pawns, std::string::npos);
+  EXPECT_NE(out.find(" bytes.\nEGTB cache memory =         1M bytes.\n"
+                     "60 moves/30 minutes 0 seconds primary time control\n"
+                     "30 moves/15 minutes 0 seconds secondary time control\n"
+                     "frequency (freq)..............1.00\nstatic evaluation (eval)......0.10\n"
+                     "learning (learn)..............1.00\nWhite(1): ",
+                     pawns + 8),
+            std::string::npos)
+      << out;
+}
+
+using InfoTest = CommandTest;
+
+TEST_F(InfoTest, EveryKindOfControlReportsItsIncrement) {
+  struct Case {
+    int sudden_death;
+    const char* lines;
+  };
+  const Case cases[] = {
+      {1, " game/5 minutes primary time control\nincrement 90 seconds.\n"},
+      {2, "40 moves/5 minutes primary time control\ngame/2 minutes secondary time control\nincrement 90 seconds.\n"},
+      {0, "40 moves/5 minutes 0 seconds primary time control\n20 moves/2 minutes 30 seconds secondary time control\n"
+          "increment 90 seconds.\n"},
+      {3, ""},
+  };
+  for (const Case& c : cases) {
+    EngineState& state = *engine_state;
+    state.sudden_death = c.sudden_death;
+    state.control_moves = 40;
+    state.control_time = 30000;
+    state.second_control_moves = 20;
+    state.second_control_time = 15000;
+    state.time_increment = 9000;
+    StandardOutputCapture capture;
+    EXPECT_EQ(Run("info"), 1);
+    std::string text = capture.Finish();
+    size_t start = text.find(" bytes.\nEGTB cache memory = ");
+    ASSERT_NE(start, std::string::npos) << text;
+    start = text.find('\n', start + 8) + 1;
+    EXPECT_EQ(text.substr(start, text.find("frequency (freq)") - start), c.lines) << c.sudden_death;
+  }
+}
+
+// A help file of a list, a long topic and a short one.
+std::string HelpFile() {
+  std::string text = "commands:\n  alpha\n<beta topic>\n<end>\n<alpha>\n";
+  for (int i = 1; i <= 30; i++) text += "line " + std::to_string(i) + "\n";
+  text += "<end>\n<gamma>\r\nshort text\r\n<end>\r\nafter\n";
+  return text;
+}
+
+TEST(HelpCommand, TopicsPagesAndMissingFile) {
+  std::string directory = MakeTemporaryDirectory();
+  EngineRun missing = RunIn(directory, "help\n");
+  EXPECT_NE(missing.output.find("ERROR.  Unable to open \"tolven.hlp\" -- help unavailable\n"), std::string::npos);
+
+  WriteWholeFile(directory + "/tolven.hlp", HelpFile());
+  EngineRun run = RunIn(directory, "help\nhelp delta\nhelp gamma\nhelp alpha\nmn 7\nmn 8\n");
+  const std::string& out = run.output;
+  // Topic lines met on the way are text.
+  EXPECT_NE(out.find("White(1): commands:\n  alpha\n<beta topic>\nWhite(1): "), std::string::npos) << out;
+  EXPECT_NE(out.find("Sorry, no help available for \"delta\"\n"), std::string::npos);
+  EXPECT_NE(out.find("White(1): short text \nWhite(1): "), std::string::npos);
+  // One pause after line 23; the line typed there is only the answer.
+  EXPECT_NE(out.find("line 23\n<return> for more...line 24\n"), std::string::npos);
+  EXPECT_NE(out.find("line 30\nWhite(1): move number set to 8\n"), std::string::npos);
+  EXPECT_EQ(out.find("move number set to 7"), std::string::npos);
+
+  // The input ends at the page break: the listing ends and so does the program.
+  EngineRun ended = RunIn(directory, "help alpha\n");
+  EXPECT_NE(ended.output.find("<return> for more..."), std::string::npos);
+  EXPECT_EQ(ended.output.find("line 24"), std::string::npos);
+  EXPECT_EQ(ended.exit_code, 0);
+}
+
+TEST(HelpCommand, TheShippedHelpFileCoversItsTopics) {
+  std::string text = ReadWholeFile(std::string(TOLVEN_SOURCE_DIR) + "/tolven.hlp");
+  ASSERT_FALSE(text.empty());
+  std::string directory = MakeTemporaryDirectory();
+  WriteWholeFile(directory + "/tolven.hlp", text);
+  std::string input = "help\n\n";
+  std::vector<std::string> topics = {"evaluation", "personality", "display", "read", "savegame", "list", "score"};
+  for (const std::string& topic : topics) input += "help " + topic + "\n";
+  EngineRun run = RunIn(directory, input);
+  for (const std::string& topic : topics) {
+    EXPECT_EQ(run.output.find("Sorry, no help available for \"" + topic + "\""), std::string::npos) << topic;
+    EXPECT_NE(run.output.find("White(1): " + topic), std::string::npos) << topic;
+  }
+  EXPECT_EQ(run.output.find("<end>"), std::string::npos);
+  for (size_t start = 0, end; start < text.size(); start = end + 1) {
+    end = text.find('\n', start);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LE(end - start, 127u);
+  }
+}
+
+}  // namespace
