@@ -80,6 +80,8 @@ int32_t* GroupOffsets(int set_key);
 int32_t GroupTotal(int set_key);
 void BuildSquareNumbering(int kind, uint8_t* numbering, uint8_t* counts);
 void BuildIndexOffsetTables();
+// The men of every table by colour and kind, read once from the names for the index functions.
+void ParseTableMaterials();
 // Men of one kind as one number: numbers sorted ascending, u + comb2(v) + comb3(w).
 inline uint64_t Comb2(uint64_t p) { return p * (p - 1) / 2; }
 inline uint64_t Comb3(uint64_t p) { return p * (p - 1) * (p - 2) / 6; }

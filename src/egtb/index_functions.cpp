@@ -13,11 +13,10 @@ struct Men {
 };
 
 int table_men[table_count + 1][2][6];
-bool men_parsed = false;
 
-void ParseTableMen() {
-  if (men_parsed) return;
-  men_parsed = true;
+}  // namespace
+
+void ParseTableMaterials() {
   for (int table = 1; table <= table_count; table++) {
     int counts[10];
     ParseMaterialName(counts, table_descriptors[table].table_name);
@@ -25,6 +24,8 @@ void ParseTableMen() {
       for (int kind = 1; kind <= 5; kind++) table_men[table][colour][kind] = counts[colour * 5 + kind - 1];
   }
 }
+
+namespace {
 
 void GatherMen(const int* list, const int* counts, int mask, Men* men) {
   for (int kind = 1; kind <= 5; kind++) {
@@ -252,7 +253,6 @@ uint64_t PawnIndex(Men mover, Men other, int a, int b, int ep_square, int mover_
 uint64_t ComputeTableIndex(int table, int side, const int* white_squares, const int* black_squares, int ep_square,
                            int invert) {
   if (!square_numbering[0]) return no_table_index;  // tables not built yet
-  ParseTableMen();
   const TableDescriptor& descriptor = table_descriptors[table];
   const int* white_men = table_men[table][0];
   const int* black_men = table_men[table][1];

@@ -192,6 +192,7 @@ void BuildSquareNumbering(int kind, uint8_t* numbering, uint8_t* counts) {
 void BuildIndexOffsetTables() {
   if (offsets_built) return;
   offsets_built = true;
+  ParseTableMaterials();
   for (int kind = 0; kind < 6; kind++) {
     square_numbering[kind] = static_cast<uint8_t*>(AllocOrDie(4096));
     BuildSquareNumbering(kind, square_numbering[kind], square_count[kind]);

@@ -7,9 +7,6 @@
 #include "search/search.h"
 #include "tools/tools.h"
 
-namespace {
-// Reads one line into line (capacity bytes); 0 at the end of the file. A
-// longer line is skipped whole with a message, -1.
 int ReadTestLine(FILE* file, char* line, int capacity) {
   if (!fgets(line, capacity, file)) return 0;
   if (!strchr(line, '\n') && !feof(file)) {
@@ -25,6 +22,7 @@ int ReadTestLine(FILE* file, char* line, int capacity) {
   return 1;
 }
 
+namespace {
 int ScoreForTest(SearchBlock* block) {
   RefreshHashBeforeSearch(block);
   block->pawn_entry.key = 0;

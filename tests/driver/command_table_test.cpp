@@ -131,11 +131,12 @@ TEST_F(Interpreter, BusyTestRefusesWithoutActing) {
   new_game_pending = 0;
 }
 
-TEST_F(Interpreter, PendingRowsSayTheirKeyword) {
+TEST_F(Interpreter, AbbreviationsReachTheirCommands) {
   StandardOutputCapture capture;
-  EXPECT_EQ(Run("annotate game.pgn"), 1);
-  EXPECT_EQ(Run("test suite.epd"), 1);
-  EXPECT_EQ(capture.Finish(), "annotate: not available yet.\ntest: not available yet.\n");
+  EXPECT_EQ(Run("rating 2000 1800"), 1);
+  EXPECT_EQ(Run("usag"), 1);
+  EXPECT_EQ(Run("varia"), -1);
+  EXPECT_EQ(capture.Finish(), "usage:  usage <percentage>\ncommand=[varia]\n");
 }
 
 TEST_F(Interpreter, MoveNumberNeedsAPositiveNumber) {

@@ -85,6 +85,20 @@ TEST_F(RegistrationTest, PathListOrderAndEmptyEntries) {
   ASSERT_EQ(chdir(saved), 0);
 }
 
+// Without drive letters a name like "q:" is an ordinary directory.
+TEST_F(RegistrationTest, DriveLikeDirectoryIsUsedAsItIs) {
+  int kqk = FindTable("kqk");
+  std::filesystem::create_directory(Path("q:"));
+  WritePlain(Path("q:/kqk.nbw"), kqk, 0);
+  char saved[1024];
+  ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+  ASSERT_EQ(chdir(directory.c_str()), 0);
+  EXPECT_EQ(InitTablebases("Q:;r:"), 0);  // letters are not folded: "Q:" is another directory
+  EXPECT_EQ(InitTablebases("r:;q:"), 3);
+  EXPECT_EQ(std::string(table_descriptors[kqk].file_path[0][0]), "q:/kqk.nbw");
+  ASSERT_EQ(chdir(saved), 0);
+}
+
 TEST_F(RegistrationTest, SplitTablesRegisterChunksUpToTheFirstMissing) {
   int kbnkbp = FindTable("kbnkbp");
   const TableDescriptor& d = table_descriptors[kbnkbp];
