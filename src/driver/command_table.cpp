@@ -145,7 +145,8 @@ const CommandRow command_table[] = {
     {"timebook", match_prefix, false, RunTimeBookCommand},
     {"timeleft", match_prefix, false, RunTimeLeftCommand},
     {"trace", match_prefix, false, RunTraceCommand},
-    {"tt", match_prefix, false, RunTimeTrialCommand},
+    // It reads standard input itself: never inside a running search.
+    {"tt", match_prefix, true, RunTimeTrialCommand},
     {"undo", match_exact, true, RunUndoCommand},
     {"usage", match_prefix, false, RunUsageCommand},
     {"variant", match_prefix, true, RunVariantCommand},

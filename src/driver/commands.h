@@ -7,8 +7,6 @@ using CommandHandler = int (*)(SearchBlock* block);
 
 // The keyword of the table row being run (for messages of the handler).
 extern const char* matched_keyword;
-// Prints that the row's command is still to come and returns result.
-int ReportCommandPending(int result);
 // The file named by the second word, opened for writing, or standard output
 // without one; null (with the message) when it cannot be opened.
 FILE* OpenCommandOutput();

@@ -224,6 +224,11 @@ int TakeInputLine(int wait, char* destination);
 // Takes a buffered line if one is complete; 1 when it did.
 int TakeBufferedLine(char* destination);
 int InputWaiting();
+// 0 when a search never looks at the input: console input redirected from a
+// file or pipe outside xboard and ICS mode, or batch mode.
+int InputIsPolled();
+// Set once a read of standard input met its end.
+extern int standard_input_ended;
 // Handles the lines that arrive while the engine searches (main thread only).
 void HandleInputWhileSearching(SearchBlock* block);
 // Drops the buffered bytes of the current command file; bytes of standard
@@ -237,7 +242,9 @@ void ReturnToStandardInput();
 // ---- Game loop and game control ----------------------------------------
 [[noreturn]] void RunGameLoop();
 // The engine's half of a game-loop pass: search, announce, play and keep the move to ponder on.
-void PlayEngineTurn(SearchBlock* root);
+// With answered_by_ponder set, the root line and value come from the ponder search and none runs.
+// Returns the value the engine played its move with.
+int PlayEngineTurn(SearchBlock* root, int answered_by_ponder, int value);
 [[noreturn]] void ExitProgram(int exit_code);
 // Flag 1 takes the snapshot of the player settings; 0 starts a new game.
 void ResetForNewGame(int snapshot_only);
@@ -274,6 +281,8 @@ struct PlayerSnapshot {
 };
 extern PlayerSnapshot player_snapshot;
 extern int time_usage;
+// "flag on": a flag fall of the opponent under an interface is claimed.
+extern int forfeit_on_flag;
 
 // ---- Texts the game keeps ----------------------------------------------
 constexpr int tag_size = 128;

@@ -92,16 +92,18 @@ static void AnnounceNoMove(int value) {
   }
 }
 
-void PlayEngineTurn(SearchBlock* root) {
+int PlayEngineTurn(SearchBlock* root, int answered_by_ponder, int value) {
   EngineState& state = *engine_state;
   state.engine_side = wtm;
   ponder_move = 0;
   state.engine_thinking = 1;
-  CopyBoundedText(state.pv_text, "n/a", sizeof state.pv_text);
-  previous_pv.path_depth = 0;
-  previous_pv.pathl = 0;
-  saved_position = root->position;
-  int value = DeepenIteratively(wtm, 1, 0);
+  if (!answered_by_ponder) {
+    CopyBoundedText(state.pv_text, "n/a", sizeof state.pv_text);
+    previous_pv.path_depth = 0;
+    previous_pv.pathl = 0;
+    saved_position = root->position;
+    value = DeepenIteratively(wtm, 1, 0);
+  }
   if (draw_offer_pending) AnswerDrawOffer(value);
   previous_pv = root->pv_lines[0];
   previous_search_value = value;
@@ -164,4 +166,5 @@ void PlayEngineTurn(SearchBlock* root) {
     RunNestedCommand(root, "clock");
     LogPrint(128, "if clocks are wrong, use 'clock' command to adjust them\n");
   }
+  return value;
 }

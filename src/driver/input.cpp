@@ -6,6 +6,7 @@
 FILE* command_source = nullptr;
 char command_line[command_line_size];
 char input_buffer[input_buffer_size];
+int standard_input_ended = 0;
 
 // Set while the rest of an overlong line is being thrown away; its kept
 // start waits in the area for the newline that ends it.
@@ -98,6 +99,7 @@ int FillInputBuffer() {
     return 1;
   }
   if (count == 0) {
+    if (command_source == stdin) standard_input_ended = 1;
     // A last line without its newline is still a line.
     size_t length = strlen(input_buffer);
     if (length > 0 && length + 2 <= sizeof input_buffer && !strchr(input_buffer, '\n')) {
@@ -151,9 +153,13 @@ int TakeInputLine(int wait, char* destination) {
   return TakeBufferedLine(destination);
 }
 
-int InputWaiting() {
+int InputIsPolled() {
   if (!xboard_mode && !ics_mode && !DescriptorIsTerminal(0)) return 0;
-  if (batch_mode) return 0;
+  return batch_mode ? 0 : 1;
+}
+
+int InputWaiting() {
+  if (!InputIsPolled()) return 0;
   if (strchr(input_buffer, '\n')) return 1;
   if (!xboard_mode) return KeyWasHit(0);
   long waiting = BytesWaiting(0);

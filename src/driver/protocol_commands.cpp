@@ -1,5 +1,12 @@
+// The xboard/winboard protocol and the ICS switches.
+#include <cstring>
+
+#include "book/book.h"
 #include "driver/commands.h"
 #include "platform/console.h"
+#include "search/search.h"
+
+char ics_channel_title[128] = "";
 
 int RunXboardCommand(SearchBlock* block) {
   if (xboard_mode) return 1;
@@ -15,3 +22,120 @@ int RunXboardCommand(SearchBlock* block) {
   fflush(stdout);
   return 1;
 }
+
+int RunProtoverCommand(SearchBlock* block) {
+  int version = ReadInteger(tokens[1]);
+  if (version < 1 || version > 3) {
+    LogPrint(4095, "ERROR, bogus xboard protocol version received.\n");
+    return 1;
+  }
+  if (version == 1) return 1;
+  LogPrint(4095, "feature ping=1 setboard=1 san=1 time=1 draw=1\n");
+  LogPrint(4095, "feature sigint=0 sigterm=0 reuse=1 analyze=1\n");
+  LogPrint(4095, "feature myname=\"Tolven-%s\" name=1\n", version_text);
+  LogPrint(4095, "feature playother=1 colors=0\n");
+  LogPrint(4095, "feature variants=\"normal,nocastle\"\n");
+  LogPrint(4095, "feature done=1\n");
+  features_sent = 1;
+  return 1;
+}
+
+int RunPingCommand(SearchBlock* block) {
+  // While pondering every earlier line has already been handled.
+  if (engine_state->engine_pondering) {
+    LogPrint(4095, "pong %s\n", tokens[1]);
+    return 1;
+  }
+  pending_ping = ReadInteger(tokens[1]);
+  return 1;
+}
+
+int RunAcceptedCommand(SearchBlock* block) { return 1; }
+
+int RunRejectedCommand(SearchBlock* block) {
+  LogPrint(4095, "ERROR.  feature %s rejected by xboard\n", tokens[1]);
+  return 1;
+}
+
+int RunHintCommand(SearchBlock* block) {
+  if (hint_text[0]) {
+    printf("Hint: %s\n", hint_text);
+    fflush(stdout);
+  }
+  return 1;
+}
+
+int RunBookLineCommand(SearchBlock* block) {
+  if (!xboard_mode) return 0;
+  printf("\t%s\n\n", book_reply_text);
+  fflush(stdout);
+  return 1;
+}
+
+int RunProgressCommand(SearchBlock* block) {
+  if (!xboard_mode) return 0;
+  printf("stat01: 0 0 0 0 0\n");
+  fflush(stdout);
+  return 1;
+}
+
+int RunBeepCommand(SearchBlock* block) { return XboardOnlyResult(); }
+int RunBogusCommand(SearchBlock* block) { return XboardOnlyResult(); }
+int RunRandomCommand(SearchBlock* block) { return XboardOnlyResult(); }
+int RunMoveNowCommand(SearchBlock* block) { return 1; }
+
+int RunResultCommand(SearchBlock* block) {
+  // A drawn result holds slashes, which the default split cuts.
+  token_count = SplitLine(command_line, tokens, " \t;");
+  if (token_count < 2) return 1;
+  static const struct {
+    const char* text;
+    int value;
+  } results[] = {{"1-0", 300}, {"0-1", -300}, {"1/2-1/2", 0}};
+  for (const auto& result : results) {
+    if (strcmp(tokens[1], result.text) != 0) continue;
+    CopyBoundedText(tag_result, result.text, tag_size);
+    LearnBook(block, wtm, result.value, 0, 1, 2);
+  }
+  return 1;
+}
+
+int RunVariantCommand(SearchBlock* block) {
+  printf("command=[%s]\n", command_line);
+  fflush(stdout);
+  return -1;
+}
+
+int RunIcsCommand(SearchBlock* block) {
+  ics_mode = 1;
+  engine_state->display_mask &= ~32;
+  return 1;
+}
+
+int RunChannelCommand(SearchBlock* block) {
+  // The title keeps its '=' and '/'.
+  token_count = SplitLine(command_line, tokens, " \t;");
+  if (token_count < 2) {
+    printf("usage:  channel <n> [title]\n");
+    return 1;
+  }
+  int channel = ReadInteger(tokens[1]);
+  if (channel != 0) ics_channel = channel;
+  char* title = ics_channel_title;
+  for (const char* c = tokens[2]; *c && title < ics_channel_title + sizeof ics_channel_title - 1; c++)
+    if (*c != '*') *title++ = *c;
+  *title = 0;
+  return 1;
+}
+
+static int SetKibitzLevel(const char* usage, int whisper) {
+  if (token_count < 2) {
+    printf("%s", usage);
+    return 1;
+  }
+  kibitz_level = ReadInteger(tokens[1]) + whisper;
+  return 1;
+}
+
+int RunKibitzCommand(SearchBlock* block) { return SetKibitzLevel("usage:  kibitz <level>\n", 0); }
+int RunWhisperCommand(SearchBlock* block) { return SetKibitzLevel("usage:  whisper <level>\n", 16); }

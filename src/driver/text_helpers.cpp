@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -20,18 +21,20 @@ const char* FormatSize(uint64_t value, int binary) {
 }
 
 int ParseClockText(const char* text) {
-  int total = 0, field = 0;
+  // Absurdly long times stop growing here instead of overflowing.
+  constexpr long long most = 1 << 30;
+  long long total = 0, field = 0;
   for (; *text; text++) {
     if (*text >= '0' && *text <= '9') {
-      field = 10 * field + (*text - '0');
+      field = std::min(most, 10 * field + (*text - '0'));
     } else if (*text == ':') {
-      total = 60 * total + field;
+      total = std::min(most, 60 * total + field);
       field = 0;
     } else {
       LogPrint(4095, "illegal character in time, please re-enter\n");
     }
   }
-  return 60 * total + field;
+  return static_cast<int>(std::min(most, 60 * total + field));
 }
 
 const char* FormatClockHours(uint32_t centiseconds) {

@@ -213,7 +213,12 @@ void ShowSearchProgress(SearchBlock* block, int first_ply, int indent, int last_
 void AppendText(char* text, size_t capacity, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 // ---- Pondering -----------------------------------------------------------
+// Searches the predicted position on the opponent's time: 0 no pondering,
+// 1 the predicted move arrived and the search became the real one, 2 it ended
+// by itself, 3 other input stopped it (the line waits in command_line).
 int PonderOpponentReply(int wtm);
+// The move the engine expects from its opponent, "none" when it has none.
+extern char hint_text[32];
 
 // ---- Parallel search -----------------------------------------------------
 // Another thread may stop a block at any moment: halt is read atomically.

@@ -56,3 +56,8 @@ const char* FormatVariation(SearchBlock* block, int side, const PvRecord* line);
 const char* FormatLineMoves(SearchBlock* block, int side, const PvRecord* line, int numbered);
 // The evaluation symbol of a score of side: text for HTML, a NAG otherwise, a macro for LaTeX.
 const char* AnnotateScoreSymbol(int score, int side, int html, int latex);
+
+// ---- Analyze mode ------------------------------------------------------
+// Searches the game position until a line arrives, plays the moves typed for
+// either side and runs commands, until "exit" or the end of input.
+void RunAnalysisLoop();

@@ -131,12 +131,12 @@ TEST_F(Interpreter, BusyTestRefusesWithoutActing) {
   new_game_pending = 0;
 }
 
-TEST_F(Interpreter, PendingRowsSayTheirKeyword) {
+TEST_F(Interpreter, AbbreviationsReachTheirCommands) {
   StandardOutputCapture capture;
   EXPECT_EQ(Run("rating 2000 1800"), 1);
   EXPECT_EQ(Run("usag"), 1);
   EXPECT_EQ(Run("varia"), -1);
-  EXPECT_EQ(capture.Finish(), "rating: not available yet.\nusage: not available yet.\nvariant: not available yet.\n");
+  EXPECT_EQ(capture.Finish(), "usage:  usage <percentage>\ncommand=[varia]\n");
 }
 
 TEST_F(Interpreter, MoveNumberNeedsAPositiveNumber) {

@@ -66,8 +66,9 @@ TEST(ConsoleSession, XboardModeMakesProtocolWordsCommands) {
   launch.arguments = {"xboard"};
   launch.input = "random\nbeep\nbl\n";
   EngineRun run = RunEngine(launch);
-  EXPECT_NE(Find(run, "random: not available yet.\n"), std::string::npos);
-  EXPECT_NE(Find(run, "beep: not available yet.\n"), std::string::npos);
+  // Words of the protocol that do nothing are no moves there.
+  EXPECT_EQ(Find(run, "Illegal move: random\n"), std::string::npos);
+  EXPECT_EQ(Find(run, "Illegal move: beep\n"), std::string::npos);
   EXPECT_NE(Find(run, "Illegal move: bl\n"), std::string::npos);
   EXPECT_NE(Find(run, "feature done=1\n"), std::string::npos);
   // No console prompts for an interface.

@@ -16,6 +16,7 @@
 #include "search/search_fixture.h"
 #include "support/address_space_cap.h"
 #include "support/engine_run.h"
+#include "support/engine_session.h"
 
 namespace {
 
@@ -180,10 +181,26 @@ TEST_F(HelperThreads, RootMovesAreHandedOutOnceWhileBestMovesMoveToTheFront) {
 // ---- Whole searches through the program ------------------------------------
 
 EngineRun RunWith(const std::string& input) {
-  EngineLaunch launch;
-  launch.input = input;
-  launch.timeout_seconds = 240;
-  return RunEngine(launch);
+  if (input.rfind("xboard\n", 0) != 0) {
+    EngineLaunch launch;
+    launch.input = input;
+    launch.timeout_seconds = 240;
+    return RunEngine(launch);
+  }
+  // Under an interface a search reads the lines sent meanwhile ("quit" would end
+  // the program at once): each "go" waits for its move before the next line.
+  EngineSession engine;
+  for (size_t start = 0; start < input.size();) {
+    size_t end = input.find('\n', start);
+    std::string line = input.substr(start, end - start);
+    start = end == std::string::npos ? input.size() : end + 1;
+    engine.Send(line);
+    if (line == "go") engine.WaitFor("move ", 240000);
+  }
+  EngineRun run;
+  run.exit_code = engine.Finish(240000);
+  run.output = engine.Output();
+  return run;
 }
 
 class ParallelSession : public SearchTest {

@@ -56,11 +56,15 @@ bool PathExists(const std::string& path) {
   return stat(path.c_str(), &info) == 0;
 }
 
-EngineRun RunEngine(const EngineLaunch& launch) {
-  EngineRun run;
-  std::string directory = launch.working_directory.empty() ? MakeTemporaryDirectory() : launch.working_directory;
+int StartEngineProcess(const EngineLaunch& launch, const std::string& directory, int* to_engine_end,
+                         int* from_engine_end) {
   int to_engine[2], from_engine[2];
-  if (pipe(to_engine) != 0 || pipe(from_engine) != 0) return run;
+  if (pipe(to_engine) != 0) return -1;
+  if (pipe(from_engine) != 0) {
+    close(to_engine[0]);
+    close(to_engine[1]);
+    return -1;
+  }
   pid_t child = fork();
   if (child == 0) {
     dup2(to_engine[0], 0);
@@ -83,7 +87,18 @@ EngineRun RunEngine(const EngineLaunch& launch) {
   }
   close(to_engine[0]);
   close(from_engine[1]);
+  *to_engine_end = to_engine[1];
+  *from_engine_end = from_engine[0];
   signal(SIGPIPE, SIG_IGN);
+  return child;
+}
+
+EngineRun RunEngine(const EngineLaunch& launch) {
+  EngineRun run;
+  std::string directory = launch.working_directory.empty() ? MakeTemporaryDirectory() : launch.working_directory;
+  int to_engine[2], from_engine[2];
+  pid_t child = StartEngineProcess(launch, directory, &to_engine[1], &from_engine[0]);
+  if (child < 0) return run;
   size_t written = 0;
   bool input_open = true;
   if (launch.input.empty()) {

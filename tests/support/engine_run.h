@@ -19,6 +19,10 @@ struct EngineLaunch {
 };
 
 EngineRun RunEngine(const EngineLaunch& launch);
+// Starts the binary with the launch's arguments and environment in directory
+// (the input text and timeout are not used); returns its process id, -1 on failure.
+int StartEngineProcess(const EngineLaunch& launch, const std::string& directory, int* to_engine_end,
+                       int* from_engine_end);
 
 // A fresh empty directory under the system's temporary directory.
 std::string MakeTemporaryDirectory();
