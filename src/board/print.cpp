@@ -56,21 +56,23 @@ const char* FormatScoreCompact(int score, int sign) {
   return text;
 }
 
+// Minutes and seconds from one minute on, seconds with hundredths below it.
+static void FormatTime(char* text, size_t size, uint32_t centiseconds, bool wide) {
+  if (centiseconds >= 6000)
+    snprintf(text, size, wide ? "%3u:%02u" : "%u:%02u", centiseconds / 6000, centiseconds / 100 % 60);
+  else
+    snprintf(text, size, wide ? "%6.2f" : "%.2f", centiseconds / 100.0);
+}
+
 const char* FormatTimeWide(uint32_t centiseconds) {
   static char text[32];
-  if (centiseconds >= 6000)
-    snprintf(text, sizeof text, "%3u:%02u", centiseconds / 6000, centiseconds / 100 % 60);
-  else
-    snprintf(text, sizeof text, "%6.2f", centiseconds / 100.0);
+  FormatTime(text, sizeof text, centiseconds, true);
   return text;
 }
 
 const char* FormatTimeCompact(uint32_t centiseconds) {
   static char text[32];
-  if (centiseconds >= 6000)
-    snprintf(text, sizeof text, "%u:%02u", centiseconds / 6000, centiseconds / 100 % 60);
-  else
-    snprintf(text, sizeof text, "%.2f", centiseconds / 100.0);
+  FormatTime(text, sizeof text, centiseconds, false);
   return text;
 }
 
