@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "standalone_engine.h"
 #include "driver/driver.h"
 #include "eval/eval.h"
 #include "search/search.h"
@@ -70,15 +71,7 @@ bool ScoredOneSided(SearchBlock* block) {
 
 int main(int argument_count, char** arguments) {
   int wanted = argument_count > 1 ? atoi(arguments[1]) : 300;
-  engine_state = static_cast<EngineState*>(calloc(1, sizeof(EngineState)));
-  SearchBlock* root = static_cast<SearchBlock*>(calloc(1, sizeof(SearchBlock)));
-  engine_state->search_blocks[0] = root;
-  SetSearchDefaults();
-  BuildBitTables();
-  BuildMagicAttacks();
-  BuildSquareSets();
-  DrawHashKeys();
-  BuildAttackTables();
+  SearchBlock* root = SetUpStandaloneEngine();
   BuildEvalSets();
   BuildPawnRaceSets();
   MirrorBlackTables();

@@ -4,20 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "standalone_engine.h"
 #include "driver/driver.h"
 #include "tools/tools.h"
 
 int main(int argument_count, char** arguments) {
   int depth = argument_count > 1 ? atoi(arguments[1]) : 6;
-  engine_state = static_cast<EngineState*>(calloc(1, sizeof(EngineState)));
-  SearchBlock* root = static_cast<SearchBlock*>(calloc(1, sizeof(SearchBlock)));
-  engine_state->search_blocks[0] = root;
-  SetSearchDefaults();
-  BuildBitTables();
-  BuildMagicAttacks();
-  BuildSquareSets();
-  DrawHashKeys();
-  BuildAttackTables();
+  SearchBlock* root = SetUpStandaloneEngine();
   SetInitialPosition(root, &root->ply_status[0]);
   if (argument_count > 2)
     LoadFenPosition(root, &root->ply_status[0], argument_count - 2, arguments + 2, 0);
