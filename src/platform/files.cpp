@@ -1,8 +1,13 @@
 #include "platform/files.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 int SeekFilePosition(FILE* file, uint64_t position) {
   if (position > static_cast<uint64_t>(INT64_MAX)) return -1;
@@ -31,4 +36,87 @@ DriveProbe ProbeDriveRoot(char letter) {
   closedir(directory);
   if (entry) return drive_found;
   return read_error == ENOMEDIUM ? drive_not_ready : drive_other_error;
+}
+
+namespace {
+
+bool TargetIsNotRegular(const char* path) {
+  struct stat status;
+  if (lstat(path, &status) != 0) return false;  // missing: made anew
+  return !S_ISREG(status.st_mode);
+}
+
+}  // namespace
+
+int OpenReplacementFile(ReplacementFile* replacement, const char* path) {
+  replacement->file = nullptr;
+  replacement->direct = false;
+  replacement->temp_path[0] = 0;
+  size_t length = strlen(path);
+  if (length == 0 || length >= sizeof(replacement->target_path)) return -1;
+  memcpy(replacement->target_path, path, length + 1);
+  if (TargetIsNotRegular(path)) {
+    replacement->direct = true;
+    replacement->file = fopen(path, "wb+");
+    if (!replacement->file) replacement->file = fopen(path, "wb");
+    return replacement->file ? 0 : -1;
+  }
+  snprintf(replacement->temp_path, sizeof(replacement->temp_path), "%s.XXXXXX", path);
+  int descriptor = mkstemp(replacement->temp_path);
+  if (descriptor < 0) {
+    replacement->temp_path[0] = 0;
+    return -1;
+  }
+  // Keep the permissions a newly created file would get.
+  mode_t mask = umask(0);
+  umask(mask);
+  fchmod(descriptor, 0666 & ~mask);
+  struct stat old_status;
+  if (stat(path, &old_status) == 0) fchmod(descriptor, old_status.st_mode & 07777);
+  replacement->file = fdopen(descriptor, "wb+");
+  if (!replacement->file) {
+    close(descriptor);
+    unlink(replacement->temp_path);
+    replacement->temp_path[0] = 0;
+    return -1;
+  }
+  return 0;
+}
+
+int CloseWrittenFile(FILE* file) {
+  bool failed = fflush(file) != 0 || ferror(file) != 0;
+  if (fclose(file) != 0) failed = true;
+  return failed ? -1 : 0;
+}
+
+int CommitReplacementFile(ReplacementFile* replacement) {
+  if (!replacement->file) return -1;
+  FILE* file = replacement->file;
+  replacement->file = nullptr;
+  bool failed = fflush(file) != 0 || ferror(file) != 0;
+  if (!replacement->direct && !failed && fsync(fileno(file)) != 0) failed = true;
+  if (fclose(file) != 0) failed = true;
+  if (replacement->direct) return failed ? -1 : 0;
+  if (!failed && rename(replacement->temp_path, replacement->target_path) != 0) failed = true;
+  if (failed) unlink(replacement->temp_path);
+  replacement->temp_path[0] = 0;
+  return failed ? -1 : 0;
+}
+
+void AbandonReplacementFile(ReplacementFile* replacement) {
+  if (replacement->file) fclose(replacement->file);
+  replacement->file = nullptr;
+  if (!replacement->direct && replacement->temp_path[0]) unlink(replacement->temp_path);
+  replacement->temp_path[0] = 0;
+}
+
+FILE* CreateNewFileExclusively(const char* path) {
+  int descriptor = open(path, O_RDWR | O_CREAT | O_EXCL, 0666);
+  if (descriptor < 0) return nullptr;
+  FILE* file = fdopen(descriptor, "wb+");
+  if (!file) {
+    close(descriptor);
+    unlink(path);
+  }
+  return file;
 }

@@ -1,4 +1,4 @@
-// Files beyond 4 GB and the drive letters of directory names.
+// Files beyond 4 GB, the drive letters of directory names and safe replacement of files.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -16,3 +16,26 @@ uint32_t ReadLogicalDrives();
 // Looks for any file in the root of the drive named by the letter as typed.
 enum DriveProbe { drive_found = 0, drive_not_ready = 1, drive_other_error = 2 };
 DriveProbe ProbeDriveRoot(char letter);
+
+// A file written in full under a temporary name beside its target and put in
+// its place only once complete, so a failed write never costs the user the
+// old file. Targets that are not regular files (a FIFO, a device, a link) are
+// written directly: renaming over them would break what they stand for.
+struct ReplacementFile {
+  FILE* file;               // where to write; null when the open failed
+  bool direct;              // written in place, no rename
+  char target_path[512];
+  char temp_path[520];
+};
+// Opens the stand-in file ("wb+" semantics); 0 on success.
+int OpenReplacementFile(ReplacementFile* replacement, const char* path);
+// Flushes, closes and renames over the target; 0 when the new file is complete
+// and in place. On failure the temporary file is removed, the target untouched.
+int CommitReplacementFile(ReplacementFile* replacement);
+// Closes and removes the temporary file; the target stays as it was.
+void AbandonReplacementFile(ReplacementFile* replacement);
+// Creates a new file that must not exist yet ("wb+"); null when it exists or
+// cannot be made, so a user's file is never truncated.
+FILE* CreateNewFileExclusively(const char* path);
+// Closes a written file and tells whether every write reached it; 0 on success.
+int CloseWrittenFile(FILE* file);
