@@ -86,7 +86,6 @@ int SideCanWin(SearchBlock* block, int side) {
 
   if (position.TotalBishops[side]) {
     bool light = !(position.sets[side][bishop] & dark_squares);
-    if (position.TotalBishops[enemy]) light = light || (position.sets[enemy][bishop] & dark_squares);
     int covered_file = light == (side == 1) ? 0 : 7;
     if (own_pawns & file_squares[covered_file]) return RookAndPawnAgainstRook(position, side);
   }

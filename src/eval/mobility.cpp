@@ -38,12 +38,16 @@ int ScoreSliderMobility(SearchBlock* block, int side) {
     int mobility = 4 * std::popcount(attacks & (enemy_king | position.sets[enemy][rook] | enemy_queens)) +
                    3 * std::popcount(attacks & own_queens) +
                    WeighSquares((attacks & ~bishop_blockers) | square_bit[square], RingOf, bishop_mobility_weights);
-    if (count == 0)
+    // The pair term takes the two best bishops, so that the board's orientation cannot matter.
+    if (count >= 2) extra += std::min(mobility, second) - 16;
+    if (count == 0) {
       first = mobility;
-    else if (count == 1)
+    } else if (mobility > first) {
+      second = first;
+      first = mobility;
+    } else if (count == 1 || mobility > second) {
       second = mobility;
-    else
-      extra += mobility - 16;
+    }
     count++;
   }
   int bishops = 0;

@@ -120,19 +120,27 @@ int ScorePawnRaces(SearchBlock* block, int wtm) {
     int passed = PassedFiles(position, entry, side);
     if (PiecesOf(position, enemy) || !passed) continue;
     int own_king = KingOf(position, side), enemy_king = KingOf(position, enemy);
-    int last = 0;
+    // The tempo flag must not depend on file order: with an unstoppable pawn it
+    // holds for every fastest one, without one it holds for any passed pawn.
+    bool any_tempo = false, best_tempo = false;
     for (int files = passed; files; files &= files - 1) {
       int file = std::countr_zero(static_cast<unsigned>(files));
       int square = LeadingPawn(position, side, file);
-      last = square;
+      bool turns = (race_reach[side][0][square] ^ race_reach[side][1][square]) & square_bit[enemy_king];
+      any_tempo = any_tempo || turns;
       if (race_reach[side][wtm][square] & square_bit[enemy_king]) continue;
       int rank = RankOf(square);
       int moves = side ? 7 - rank : rank;
       if (ray_mask[side ? 5 : 7][square] & square_bit[own_king]) moves = (file == 0 || file == 7) ? 100 : moves + 1;
       if (rank == (side ? 1 : 6)) moves--;
-      if (moves < best[side]) best[side] = moves;
+      if (moves < best[side]) {
+        best[side] = moves;
+        best_tempo = turns;
+      } else if (moves == best[side] && moves < 8) {
+        best_tempo = best_tempo && turns;
+      }
     }
-    tempo[side] = ((race_reach[side][0][last] ^ race_reach[side][1][last]) & square_bit[enemy_king]) != 0;
+    tempo[side] = best[side] < 8 ? best_tempo : any_tempo;
   }
   if (best[0] >= 8 && best[1] >= 8) return 0;
   if (tempo[0] && tempo[1]) return 0;

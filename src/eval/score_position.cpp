@@ -130,6 +130,6 @@ int ScorePosition(SearchBlock* block, int ply, int wtm, int alpha, int beta) {
 
   // Fade toward the draw as the fifty-move count runs out; past 101 the score stays the draw.
   int rule50 = block->ply_status[ply].rule50_count;
-  if (rule50 > 80) score = score * std::max(0, 101 - rule50) / 20 + draw_score;
+  if (rule50 > 80) score = (score - draw_score) * std::max(0, 101 - rule50) / 20 + draw_score;
   return wtm ? score : -score;
 }

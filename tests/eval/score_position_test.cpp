@@ -88,6 +88,15 @@ TEST_F(ScorePositionTest, PawnRaces) {
   SetUpPosition("7k/8/8/8/8/8/p7/7K b - -");
   Score();
   EXPECT_EQ(ScorePawnRaces(Root(), 0), -(525 + 50 - 10));
+  // The tempo flags: White's comes from its fastest pawn (b6, clear), not its
+  // highest file (g5, set); Black's d-pawn sets its own, so White wins.
+  SetUpPosition("8/8/KP6/3p2P1/4k3/8/8/8 w - -");
+  Score();
+  EXPECT_EQ(ScorePawnRaces(Root(), 1), 525 + 50 - 20);
+  // White has no unstoppable pawn and its b-pawn sets the flag: both flags, no decision.
+  SetUpPosition("8/8/8/3K2k1/1P2P2p/8/8/8 b - -");
+  Score();
+  EXPECT_EQ(ScorePawnRaces(Root(), 0), 0);
 }
 
 TEST_F(ScorePositionTest, PieceTermsByHand) {
@@ -109,16 +118,28 @@ TEST_F(ScorePositionTest, PieceTermsByHand) {
   EXPECT_EQ(ScoreSliderMobility(Root(), 1), (27 - 16) * 6 / 10);
 }
 
-TEST_F(ScorePositionTest, FiftyMoveFadeNeverTurnsTheSign) {
-  SetUpPosition("4k3/pp6/8/8/8/8/PPP5/4K3 w - -");
-  int raw = Score();
-  ASSERT_GT(raw, 0);
-  const int counts[] = {80, 81, 100, 101, 102, 150, 255};
-  for (int count : counts) {
-    Root()->ply_status[1].rule50_count = static_cast<uint8_t>(count);
-    int expected = count <= 80 ? raw : raw * std::max(0, 101 - count) / 20;
-    EXPECT_EQ(Score(), expected) << count;
-    EXPECT_GE(Score(), 0) << count;
+// The fade runs toward the draw score: continuous at 81, the draw score itself
+// from 101 on, and a drawn ending stays exactly at the draw score.
+TEST_F(ScorePositionTest, FiftyMoveFadeRunsTowardTheDrawScore) {
+  const int counts[] = {80, 81, 90, 100, 101, 102, 150, 255};
+  for (int draw : {0, 30, -45}) {
+    engine_state->draw_value[1] = draw;
+    engine_state->draw_value[0] = -draw;
+    SetUpPosition("4k3/pp6/8/8/8/8/PPP5/4K3 w - -");
+    int raw = Score();
+    ASSERT_GT(raw, draw);
+    for (int count : counts) {
+      Root()->ply_status[1].rule50_count = static_cast<uint8_t>(count);
+      int expected = count <= 80 ? raw : (raw - draw) * std::max(0, 101 - count) / 20 + draw;
+      EXPECT_EQ(Score(), expected) << "draw " << draw << ", count " << count;
+      EXPECT_GE(Score(), draw) << "draw " << draw << ", count " << count;
+    }
+    SetUpPosition("4k3/8/8/8/8/8/8/3NK3 b - -");
+    for (int count : counts) {
+      Root()->ply_status[1].rule50_count = static_cast<uint8_t>(count);
+      EXPECT_EQ(Score(), -draw) << "drawn ending, draw " << draw << ", count " << count;
+    }
   }
+  engine_state->draw_value[0] = engine_state->draw_value[1] = 0;
 }
 }  // namespace
