@@ -16,7 +16,6 @@ namespace {
 
 bool crc_table_built = false;
 constexpr int max_header_bytes = 16 << 20;
-constexpr int max_block_count = 1 << 18;
 
 int Fail(int location, int kind) { return location * 256 + kind; }
 
@@ -211,9 +210,10 @@ int ReadCompressedHeader(TableDecoder** place, FILE* file) {
   uint32_t block_count = ReadBigEndian32(front + 72);
   if (header_length < 84 || log2_block_size > 16) return Fail(13, error_broken);
   if (distance_count != 24 || ReadBigEndian32(front + 76) != compressed_format_tag) return Fail(14, error_broken);
-  // The block records and the packed numbers must fit in front of the code lengths and the CRC.
+  // The block records and the packed numbers must fit in front of the code lengths and the CRC:
+  // that alone bounds the block count, an unsplit table may have far more than a chunk.
   uint64_t numbers_bytes = ((static_cast<uint64_t>(block_count) + 25) * log2_block_size + 7) / 8;
-  if (block_count == 0 || block_count > max_block_count || header_length > max_header_bytes ||
+  if (block_count == 0 || header_length > max_header_bytes ||
       80 + 8ull * block_count + numbers_bytes + 4 > header_length)
     return Fail(15, error_broken);
   uint8_t* header = static_cast<uint8_t*>(malloc(header_length));

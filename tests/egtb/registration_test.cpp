@@ -127,6 +127,27 @@ TEST_F(RegistrationTest, ChunkNamesPastNineAndTwoByteChunks) {
   EXPECT_TRUE(IsTableAvailable(table, 1));
 }
 
+// An unsplit six-man table has more blocks than a chunk of a split one; the
+// header alone bounds them. Every block but the last decodes to code 5.
+TEST_F(RegistrationTest, UnsplitTableOfManyBlocksRegisters) {
+  int table = FindTable("kbnknn");
+  const TableDescriptor& d = table_descriptors[table];
+  ASSERT_EQ(d.table_flags & (split_files | wide_entries), 0u);
+  uint64_t entries = d.entry_count[0], last_start = (entries - 1) / tb_block_size * tb_block_size;
+  size_t full_blocks = static_cast<size_t>(last_start / tb_block_size);
+  ASSERT_GT(full_blocks, size_t{1} << 18);
+  std::string last(entries - last_start, '\0');
+  for (size_t i = 0; i < last.size(); i++) last[i] = static_cast<char>(PatternCode(last_start + i));
+  WriteBytes(Path("kbnknn.nbw.emd"), CompressUniformTable(full_blocks, 5, last));
+  EXPECT_EQ(Register(), 6);
+  ASSERT_NE(d.table_decoder[0][0], nullptr);
+  EXPECT_EQ(d.table_decoder[0][0]->block_count, static_cast<int>(full_blocks + 1));
+  const uint64_t indexes[] = {0, (1ull << 31) + 77, last_start - 1, last_start, entries - 1};
+  for (uint64_t index : indexes)
+    EXPECT_EQ(ReadTableValue(table, 0, index), DecodeByteValue(index < last_start ? 5 : PatternCode(index))) << index;
+  EXPECT_EQ(ReadTableValue(table, 0, entries), entry_not_available);
+}
+
 // Errors at registration end the program with their message.
 struct FatalCase {
   const char* what;

@@ -188,6 +188,33 @@ void PutBig32(std::string* out, size_t at, uint32_t value) {
   for (int i = 0; i < 4; i++) (*out)[at + i] = static_cast<char>(value >> (24 - 8 * i));
 }
 
+// The header for the packed blocks and the code, followed by the blocks.
+std::string AssembleFile(const std::vector<std::string>& packed, size_t last_length, const std::vector<int>& lengths,
+                         int bits) {
+  size_t block = size_t{1} << bits;
+  int block_count = static_cast<int>(packed.size());
+  BitWriter numbers;
+  for (int b = 0; b < block_count; b++) numbers.Put(packed[b].size() & (block - 1), bits);
+  numbers.Put(static_cast<uint32_t>(last_length) & (block - 1), bits);
+  for (int d = 0; d < 24; d++) numbers.Put(match_distances[d] & (block - 1), bits);
+  BitWriter code_lengths;
+  PutCodeLengths(&code_lengths, lengths);
+  std::string header(80 + 8 * block_count, '\0');
+  memcpy(&header[0], compressor_banner, 64);
+  header.append(numbers.bytes.begin(), numbers.bytes.end());
+  header.append(code_lengths.bytes.begin(), code_lengths.bytes.end());
+  header.append(4, '\0');
+  PutBig32(&header, 64, static_cast<uint32_t>(header.size()));
+  header[70] = static_cast<char>(bits);
+  header[71] = 24;
+  PutBig32(&header, 72, block_count);
+  PutBig32(&header, 76, compressed_format_tag);
+  PutBig32(&header, header.size() - 4,
+           ComputeCrc(reinterpret_cast<const uint8_t*>(header.data()), header.size() - 4));
+  for (const std::string& bytes : packed) header += bytes;
+  return header;
+}
+
 }  // namespace
 
 void WriteCodeLengths(std::vector<uint8_t>* bits_out, const std::vector<int>& lengths) {
@@ -223,26 +250,7 @@ std::string CompressTable(const std::string& plain, const CompressOptions& optio
     if (static_cast<int>(bytes.size()) >= length) bytes = plain.substr(block * b, length);
     packed.push_back(bytes);
   }
-  BitWriter numbers;
-  for (int b = 0; b < block_count; b++) numbers.Put(packed[b].size() & (block - 1), bits);
-  numbers.Put(static_cast<uint32_t>(plain.size() - block * (block_count - 1)) & (block - 1), bits);
-  for (int d = 0; d < 24; d++) numbers.Put(match_distances[d] & (block - 1), bits);
-  BitWriter code_lengths;
-  PutCodeLengths(&code_lengths, lengths);
-  std::string header(80 + 8 * block_count, '\0');
-  memcpy(&header[0], compressor_banner, 64);
-  header.append(numbers.bytes.begin(), numbers.bytes.end());
-  header.append(code_lengths.bytes.begin(), code_lengths.bytes.end());
-  header.append(4, '\0');
-  PutBig32(&header, 64, static_cast<uint32_t>(header.size()));
-  header[70] = static_cast<char>(bits);
-  header[71] = 24;
-  PutBig32(&header, 72, block_count);
-  PutBig32(&header, 76, compressed_format_tag);
-  PutBig32(&header, header.size() - 4,
-           ComputeCrc(reinterpret_cast<const uint8_t*>(header.data()), header.size() - 4));
-  for (const std::string& bytes : packed) header += bytes;
-  return header;
+  return AssembleFile(packed, plain.size() - block * (block_count - 1), lengths, bits);
 }
 
 uint32_t CompressedHeaderLength(const std::string& file) {
@@ -254,4 +262,13 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
   FILE* file = fopen(path.c_str(), "wb");
   fwrite(bytes.data(), 1, bytes.size(), file);
   fclose(file);
+}
+
+std::string CompressUniformTable(size_t full_blocks, int code, const std::string& last_block) {
+  // The lone symbol of the code costs no bits: one byte stands for a whole block.
+  std::vector<std::string> packed(full_blocks, std::string(1, '\0'));
+  packed.push_back(last_block);
+  std::vector<int> lengths(1024, 0);
+  lengths[code & 255] = 1;
+  return AssembleFile(packed, last_block.size(), lengths, 13);
 }

@@ -12,6 +12,9 @@ struct CompressOptions {
 
 // The whole compressed file for the plain table bytes (blocks of 8192 unless told otherwise).
 std::string CompressTable(const std::string& plain, const CompressOptions& options = {});
+// A compressed file of full_blocks blocks that each decode to 8192 bytes of
+// the code, then last_block stored as it is; the file holds one byte per full block.
+std::string CompressUniformTable(size_t full_blocks, int code, const std::string& last_block);
 // Offset of the header CRC and the header length of a compressed file.
 uint32_t CompressedHeaderLength(const std::string& file);
 
