@@ -15,6 +15,7 @@ struct LineStep {
   uint64_t start_key;
   uint64_t saved_key;
   uint64_t saved_pawn_key;
+  PlyStatus status;  // before the move: an en-passant capture is taken back by it
   Move move;
   int side;
 };
@@ -55,6 +56,11 @@ void ShowTablebaseLine(SearchBlock* block, int wtm) {
   if (!ProbeTablebase(block, 1, wtm, &probe_score)) return;
   static LineStep steps[max_line_moves + 1];
   static char text[line_text_size];
+  // A long line pushes the game's own entries out of the repetition lists.
+  static uint64_t saved_repetitions[2][128];
+  static_assert(sizeof saved_repetitions == sizeof block->repetition_list);
+  memcpy(saved_repetitions, block->repetition_list, sizeof saved_repetitions);
+  int saved_counts[2] = {block->repetition_count[0], block->repetition_count[1]};
   size_t length = 0;
   text[0] = 0;
   bool numbers = engine_state->display_mask & 0x40;
@@ -103,6 +109,7 @@ void ShowTablebaseLine(SearchBlock* block, int wtm) {
     if (!strchr(text, '#') && legal > 1 && unique) AppendText(text, &length, "!");
     steps[p].saved_key = block->position.hash_key;
     steps[p].saved_pawn_key = block->position.pawn_hash_key;
+    steps[p].status = block->ply_status[1];
     steps[p].move = best_move;
     steps[p].side = wtm;
     PlayMove(block, 1, best_move, wtm);
@@ -119,9 +126,13 @@ void ShowTablebaseLine(SearchBlock* block, int wtm) {
   for (int p = played; p >= 1; p--) {
     block->key_before_move[1] = steps[p].saved_key;
     block->pawn_key_before_move[1] = steps[p].saved_pawn_key;
+    block->ply_status[1] = steps[p].status;
     TakeBackMove(block, 1, steps[p].move, steps[p].side);
   }
   block->ply_status[1] = block->ply_status[0];
+  memcpy(block->repetition_list, saved_repetitions, sizeof saved_repetitions);
+  block->repetition_count[0] = saved_counts[0];
+  block->repetition_count[1] = saved_counts[1];
   if (played == 0) return;
   PrintLineText(text);
 }
