@@ -101,7 +101,8 @@ extern int tb_index_bytes;
 int InitTablebases(const char* path_list);
 int RegisterTableFiles(const char* directory, int table, int side);
 int RegisterTableChunk(const char* directory, int table, int side, int chunk);
-void CheckTableSize(int table, int side, int chunk, uint64_t size, const char* path);
+// The size counts entries of entry_bytes bytes each, as do the acceptable sizes it reports.
+void CheckTableSize(int table, int side, int chunk, uint64_t size, const char* path, int entry_bytes = 1);
 void CloseTableFiles();
 void* AllocOrDie(size_t bytes);
 // Number of chunk files of a table side; 0 when it has no entries.

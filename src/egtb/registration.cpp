@@ -114,18 +114,18 @@ int CountTableChunks(int table, int side) {
   return chunks > static_cast<uint64_t>(max_chunks) ? 0 : static_cast<int>(chunks);
 }
 
-void CheckTableSize(int table, int side, int chunk, uint64_t size, const char* path) {
+void CheckTableSize(int table, int side, int chunk, uint64_t size, const char* path, int entry_bytes) {
   const TableDescriptor& descriptor = table_descriptors[table];
   uint64_t entries = descriptor.entry_count[(descriptor.table_flags & symmetric) ? 0 : side];
   if (entries == 0) return;
-  uint64_t full = entries, rest = entries;
+  uint64_t full = entries * entry_bytes, rest = full;
   if (descriptor.table_flags & split_files) {
-    full = ChunkEntries(descriptor);
-    rest = entries - (static_cast<uint64_t>(CountTableChunks(table, side)) - 1) * full;
+    full = ChunkEntries(descriptor) * entry_bytes;
+    rest = entries * entry_bytes - (static_cast<uint64_t>(CountTableChunks(table, side)) - 1) * full;
     // Every chunk but the last is full; the last holds the rest.
     uint64_t expected = chunk + 1 < CountTableChunks(table, side) ? full : rest;
     if (size == expected) return;
-  } else if (size == entries) {
+  } else if (size == full) {
     return;
   }
   FailRegistration("*** %s corrupted %" PRIu64 " %" PRIu64 " %" PRIu64 "\n", path, full, rest, size);
@@ -141,6 +141,10 @@ int RegisterTableChunk(const char* directory, int table, int side, int chunk) {
   bool compressed = false;
   FILE* file = OpenTableFile(directory, table, side, chunk, name, &compressed);
   if (!file) return 0;
+  if (!IsRegularFile(file)) {
+    fclose(file);
+    FailRegistration("*** %s corrupted: not a regular file\n", name);
+  }
   TableDecoder* decoder = nullptr;
   if (!compressed) {
     uint64_t bytes = 0;
@@ -148,9 +152,8 @@ int RegisterTableChunk(const char* directory, int table, int side, int chunk) {
       fclose(file);
       FailRegistration("*** Seek in %s failed\n", name);
     }
-    // An odd byte count of a two-byte table can match no entry count.
-    uint64_t positions = wide ? (bytes & 1 ? ~0ull : bytes / 2) : bytes;
-    CheckTableSize(table, side, chunk, positions, name);
+    // Counted in bytes, so that an odd length of a two-byte table shows as it is.
+    CheckTableSize(table, side, chunk, bytes, name, wide ? 2 : 1);
   } else {
     compressed_file_count++;
     int code = ReadCompressedHeader(&decoder, file);

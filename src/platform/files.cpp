@@ -22,6 +22,11 @@ int ReadFileLength(FILE* file, uint64_t* length) {
   return 0;
 }
 
+bool IsRegularFile(FILE* file) {
+  struct stat status;
+  return fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 // Directories here carry no drive letters: a name such as "c:" is an ordinary
 // relative directory, so no letter is known to be missing.
 uint32_t ReadLogicalDrives() { return 0; }

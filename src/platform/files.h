@@ -10,6 +10,8 @@ constexpr char path_separator = '/';
 int SeekFilePosition(FILE* file, uint64_t position);
 // Length in bytes of an open file (the position is left at its end); 0 on success.
 int ReadFileLength(FILE* file, uint64_t* length);
+// Whether an open file is a regular file: not a directory, FIFO or device.
+bool IsRegularFile(FILE* file);
 
 // Set of drive letters the system has (bit n for letter a + n); 0 when it has none.
 uint32_t ReadLogicalDrives();

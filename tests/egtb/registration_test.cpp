@@ -154,6 +154,7 @@ struct FatalCase {
   std::string file;
   std::string bytes;
   std::string message;
+  bool folder = false;  // a directory under the file's name
 };
 
 TEST(RegistrationErrors, DamagedFilesEndTheProgram) {
@@ -175,10 +176,15 @@ TEST(RegistrationErrors, DamagedFilesEndTheProgram) {
       {"compressed size", "kqkr.nbw.emd", shorter, "kqkr.nbw.emd corrupted 1563735 1563735 1563730\n"},
       {"block size", "kqkr_nbw.emd", small, "kqkr_nbw.emd: Unsupported block size 4096\n"},
       {"header cut", "kqkr.nbw.emd", good.substr(0, 100), "kqkr.nbw.emd - out of memory\n"},
+      {"directory", "kqkr.nbw", "", "kqkr.nbw corrupted: not a regular file\n", true},
+      {"compressed directory", "kqkr.nbw.emd", "", "kqkr.nbw.emd corrupted: not a regular file\n", true},
   };
   for (const FatalCase& c : cases) {
     std::string directory = MakeTemporaryDirectory();
-    WriteBytes(directory + "/" + c.file, c.bytes);
+    if (c.folder)
+      std::filesystem::create_directory(directory + "/" + c.file);
+    else
+      WriteBytes(directory + "/" + c.file, c.bytes);
     EngineLaunch launch;
     launch.input = "egtb\nquit\n";
     launch.environment = {{"TOLVEN_TB_PATH", directory}};
@@ -191,6 +197,7 @@ TEST(RegistrationErrors, DamagedFilesEndTheProgram) {
 }
 
 // Every chunk but the last must be full: a short middle chunk would read past its end.
+// Plain files show their sizes in bytes, the odd length of a two-byte table too.
 TEST(RegistrationErrors, ChunkOfTheWrongSize) {
   std::string directory = MakeTemporaryDirectory();
   int kbnkbp = FindTable("kbnkbp");
@@ -203,6 +210,14 @@ TEST(RegistrationErrors, ChunkOfTheWrongSize) {
   EXPECT_EQ(run.exit_code, 1);
   std::string expected = "*** " + directory + "/kbnkbp.0.nbw corrupted 2147483648 " + std::to_string(rest) + " " +
                          std::to_string(rest) + "\n";
+  EXPECT_NE(run.output.find(expected), std::string::npos) << run.output;
+  std::filesystem::remove(directory + "/kbnkbp.0.nbw");
+  uint64_t bytes = 2 * table_descriptors[FindTable("kppkpp")].entry_count[0];
+  WriteSparseFile(directory + "/kppkpp.nbw", bytes - 1);
+  run = RunEngine(launch);
+  EXPECT_EQ(run.exit_code, 1);
+  expected = "*** " + directory + "/kppkpp.nbw corrupted " + std::to_string(bytes) + " " + std::to_string(bytes) + " " +
+             std::to_string(bytes - 1) + "\n";
   EXPECT_NE(run.output.find(expected), std::string::npos) << run.output;
   std::filesystem::remove_all(directory);
 }
