@@ -1,7 +1,9 @@
-// Developer program: plays random games with the engine's move generator and
-// prints a varied set of positions, one FEN per line, for the evaluation
-// symmetry test data. Never run by the engine.
-#include <bit>
+// Developer program: prints a varied set of legal positions, one FEN per
+// line, for the evaluation symmetry test ("evtest") and its test data: from
+// random games played with the engine's move generator, and men placed at
+// random for few-men endings and for three or more men of one kind. Never
+// run by the engine.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,74 +50,96 @@ std::string PositionText(SearchBlock* block, int side) {
   return text + " -";
 }
 
-// Positions the evaluation scores differently on the two wings on purpose.
-bool ScoredOneSided(SearchBlock* block) {
-  const Position& p = block->position;
-  if (p.TotalBishops[0] >= 3 || p.TotalBishops[1] >= 3) return true;
-  for (int side = 0; side < 2; side++) {
-    int enemy = side ^ 1;
-    int pieces = side ? p.white_pieces : p.black_pieces;
-    uint64_t pawns = p.sets[side][pawn];
-    if (pawns && !(pawns & files_b_to_g) && pieces == 3 && p.TotalBishops[side] && p.TotalBishops[enemy]) return true;
-    int enemy_pieces = enemy ? p.white_pieces : p.black_pieces;
-    if (!enemy_pieces && std::popcount(static_cast<unsigned>(block->pawn_entry.passed_files[side])) >= 2) return true;
+// A position from a random game: captures are favoured so that games reach endings.
+bool PlayRandomGame(SearchBlock* root, int* side_out) {
+  SetInitialPosition(root, &root->ply_status[0]);
+  root->ply_status[1] = root->ply_status[0];
+  root->move_list_end[0] = root->move_store;
+  int side = 1;
+  int length = 8 + static_cast<int>(NextWord() % 160);
+  for (int half_move = 0; half_move < length; half_move++) {
+    Move* start = root->move_store;
+    Move* captures_end = ListCaptures(root, 1, side, start);
+    Move* end = ListQuietMoves(root, 1, side, captures_end);
+    Move legal[256];
+    int count = 0, capture_count = 0;
+    for (Move* move = start; move < end && count < 256; move++) {
+      PlayMove(root, 1, *move, side);
+      int king_square = side ? root->position.white_king : root->position.black_king;
+      if (!SideAttacksSquare(root, king_square, side ^ 1)) {
+        legal[count++] = *move;
+        if (move < captures_end) capture_count++;
+      }
+      TakeBackMove(root, 1, *move, side);
+    }
+    if (!count) break;
+    bool take = capture_count && NextWord() % 2 == 0;
+    Move chosen = legal[take ? NextWord() % capture_count : NextWord() % count];
+    PlayMove(root, 1, chosen, side);
+    root->ply_status[1] = root->ply_status[2];
+    if (root->ply_status[1].castle_status[0] < 0) root->ply_status[1].castle_status[0] = 0;
+    if (root->ply_status[1].castle_status[1] < 0) root->ply_status[1].castle_status[1] = 0;
+    root->ply_status[1].enpassant_square = 0;
+    root->ply_status[0] = root->ply_status[1];
+    root->repetition_count[0] = root->repetition_count[1] = 0;
+    side ^= 1;
   }
-  // A superset of the pawn pattern that switches the trojan term on.
-  const int8_t* b = p.board;
-  if ((b[23] == pawn && b[39] == -pawn) || (b[16] == pawn && b[32] == -pawn) || (b[47] == -pawn && b[31] == pawn) ||
-      (b[40] == -pawn && b[24] == pawn))
-    return true;
-  return false;
+  int king_square = side ? root->position.black_king : root->position.white_king;
+  *side_out = side;
+  return !SideAttacksSquare(root, king_square, side) && root->position.TotalAllPieces >= 4;
+}
+
+// Men that promotions alone can bring, or few men: placed at random on an
+// empty board, kept when the material can arise in a game and neither king
+// is in check.
+bool PlaceRandomMen(SearchBlock* root, bool crowd, int* side_out) {
+  int counts[2][7] = {};
+  int extras = crowd ? static_cast<int>(NextWord() % 7) : 1 + static_cast<int>(NextWord() % 4);
+  if (crowd) {
+    int side = static_cast<int>(NextWord() % 2);
+    counts[side][knight + NextWord() % 4] = 3 + static_cast<int>(NextWord() % 2);
+    if (NextWord() % 3 == 0) counts[side ^ 1][knight + NextWord() % 4] += 3;
+  }
+  for (int i = 0; i < extras; i++) counts[NextWord() % 2][pawn + NextWord() % 5]++;
+  for (int side = 0; side < 2; side++) {
+    int promoted = std::max(0, counts[side][knight] - 2) + std::max(0, counts[side][bishop] - 2) +
+                   std::max(0, counts[side][rook] - 2) + std::max(0, counts[side][queen] - 1);
+    if (counts[side][pawn] + promoted > 8) return false;
+  }
+  Position& position = root->position;
+  memset(position.board, 0, sizeof position.board);
+  int white_king = static_cast<int>(NextWord() % 64), black_king;
+  do black_king = static_cast<int>(NextWord() % 64);
+  while (king_hits[white_king] & square_bit[black_king] || black_king == white_king);
+  position.board[white_king] = king;
+  position.board[black_king] = -king;
+  for (int side = 0; side < 2; side++)
+    for (int type = pawn; type <= queen; type++)
+      for (int n = 0; n < counts[side][type]; n++) {
+        int square;
+        do square = static_cast<int>(NextWord() % 64);
+        while (position.board[square] || (type == pawn && (RankOf(square) == 0 || RankOf(square) == 7)));
+        position.board[square] = static_cast<int8_t>(signed_piece_code[side][type]);
+      }
+  memset(&root->ply_status[0], 0, 2 * sizeof(PlyStatus));
+  RebuildBitboards(root, &root->ply_status[0]);
+  int side = static_cast<int>(NextWord() % 2);
+  *side_out = side;
+  return !SideAttacksSquare(root, side ? position.black_king : position.white_king, side) &&
+         !SideAttacksSquare(root, side ? position.white_king : position.black_king, side ^ 1);
 }
 }  // namespace
 
 int main(int argument_count, char** arguments) {
   int wanted = argument_count > 1 ? atoi(arguments[1]) : 300;
   SearchBlock* root = SetUpStandaloneEngine();
-  BuildEvalSets();
-  BuildPawnRaceSets();
-  MirrorBlackTables();
   std::set<std::string> seen;
   int made = 0;
   while (made < wanted) {
-    SetInitialPosition(root, &root->ply_status[0]);
-    root->ply_status[1] = root->ply_status[0];
-    root->move_list_end[0] = root->move_store;
-    int side = 1;
-    int length = 8 + static_cast<int>(NextWord() % 160);
-    for (int half_move = 0; half_move < length; half_move++) {
-      Move* start = root->move_store;
-      Move* captures_end = ListCaptures(root, 1, side, start);
-      Move* end = ListQuietMoves(root, 1, side, captures_end);
-      Move legal[256];
-      int count = 0, capture_count = 0;
-      for (Move* move = start; move < end && count < 256; move++) {
-        PlayMove(root, 1, *move, side);
-        int king_square = side ? root->position.white_king : root->position.black_king;
-        if (!SideAttacksSquare(root, king_square, side ^ 1)) {
-          legal[count++] = *move;
-          if (move < captures_end) capture_count++;
-        }
-        TakeBackMove(root, 1, *move, side);
-      }
-      if (!count) break;
-      // Captures first in the list: favour them so that games reach endings.
-      bool take = capture_count && NextWord() % 2 == 0;
-      Move chosen = legal[take ? NextWord() % capture_count : NextWord() % count];
-      PlayMove(root, 1, chosen, side);
-      root->ply_status[1] = root->ply_status[2];
-      if (root->ply_status[1].castle_status[0] < 0) root->ply_status[1].castle_status[0] = 0;
-      if (root->ply_status[1].castle_status[1] < 0) root->ply_status[1].castle_status[1] = 0;
-      root->ply_status[1].enpassant_square = 0;
-      root->ply_status[0] = root->ply_status[1];
-      root->repetition_count[0] = root->repetition_count[1] = 0;
-      side ^= 1;
-    }
-    int king_square = side ? root->position.black_king : root->position.white_king;
-    if (SideAttacksSquare(root, king_square, side) || root->position.TotalAllPieces < 4) continue;
-    root->pawns_both_sides = root->position.w_pawn | root->position.b_pawn;
-    ProbePawnHash(root);
-    if (ScoredOneSided(root)) continue;
+    // Half from games, a quarter few-men endings, a quarter crowds of one kind.
+    int kind = made % 4, side = 1;
+    bool found = kind < 2 ? PlayRandomGame(root, &side) : PlaceRandomMen(root, kind == 3, &side);
+    if (!found) continue;
     std::string text = PositionText(root, side);
     if (!seen.insert(text).second) continue;
     printf("%s\n", text.c_str());

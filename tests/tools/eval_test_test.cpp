@@ -73,7 +73,7 @@ TEST(EvtestCommand, SymmetryFileGivesOnlyScores) {
     EXPECT_EQ(line.find("(flop)"), std::string::npos) << line;
     EXPECT_EQ(line.find("FEN = "), std::string::npos) << line;
   }
-  EXPECT_EQ(scores, 400);
+  EXPECT_EQ(scores, 800);
   EXPECT_NE(run.output.find("usage:  evtest <filename>\n"), std::string::npos);
 }
 }  // namespace
