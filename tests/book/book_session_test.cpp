@@ -2,7 +2,10 @@
 // learned into and damaged.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -291,12 +294,14 @@ TEST_F(BookSessionTest, FailedBuildLeavesTheGoodBookInPlaceAndInUse) {
     const char* command;
     const char* blocker;  // what already has the first chunk's name
     const char* message;
+    rlim_t file_size_cap = RLIM_INFINITY;  // a full disc: no file grows beyond it
   } cases[] = {
       {"book create tags_only.pgn 20", nullptr, "ERROR - empty input PGN file\n"},
       {"book create book_games.pgn ten", nullptr, "ERROR!  ten is not a number.\n"},
       {"book create book_games.pgn 20 x", nullptr, "ERROR!  x is not a number.\n"},
       {"book create book_games.pgn 20", "directory", "ERROR!  sort.1 already exists or cannot be created.\n"},
       {"book create book_games.pgn 20", "file", "ERROR!  sort.1 already exists or cannot be created.\n"},
+      {"book create book_games.pgn 20", nullptr, "ERROR!  write failed, disk probably full.\n", 100000},
   };
   const std::string chunk = directory_ + "/sort.1";
   for (const Case& c : cases) {
@@ -304,8 +309,20 @@ TEST_F(BookSessionTest, FailedBuildLeavesTheGoodBookInPlaceAndInUse) {
     if (c.blocker && std::string(c.blocker) == "directory") std::filesystem::create_directory(chunk);
     if (c.blocker && std::string(c.blocker) == "file") WriteWholeFile(chunk, "a file of the user's\n");
     // Still the open book: its move is played in the same session.
+    // The engine inherits the cap; past it a write fails instead of raising a signal.
+    rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit capped = saved;
+    capped.rlim_cur = c.file_size_cap;
+    void (*saved_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &capped);
     EngineRun run = Run(std::string(c.command) + "\nnew\nsd 2\ngo\nquit\n", {"xboard"});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, saved_handler);
     EXPECT_TRUE(Has(run, c.message)) << what << run.output;
+    // A number that is none stops the command before any build.
+    if (!strstr(c.message, "not a number"))
+      EXPECT_TRUE(Has(run, "ERROR!  book not built, book.bin left as it was.\n")) << what << run.output;
     EXPECT_FALSE(Has(run, "unique positions")) << what << run.output;
     EXPECT_TRUE(Has(run, "move e4\n")) << what << run.output;
     EXPECT_TRUE(UsedBook()) << what << Log();
