@@ -435,23 +435,8 @@ void BuildBook(SearchBlock* block, const char* output_name, const char* pgn_name
     LogPrint(4095, "Unable to malloc() index block, aborting\n");
     ExitProgram(1);
   }
-  // The old book stays in place and in use until the new one is complete.
-  ReplacementFile replacement;
-  bool opened = OpenReplacementFile(&replacement, output_name) == 0;
   printf("parsing pgn move file (100k moves/dot)\n");
   uint32_t start = ClockCentiseconds();
-  if (!opened) {
-    LogPrint(4095, "ERROR!  unable to create book file %s.\n", output_name);
-    fclose(pgn);
-    free(buffer);
-    free(index);
-    ResetBoardAfterBuild(block);
-    return;
-  }
-  // Known before the rename, while the name still leads to the old file.
-  FILE** replaced_start_book = nullptr;
-  for (FILE** handle : {&books_bin_handle, &bookc_bin_handle})
-    if (!game_counts && FileIsOpenAt(*handle, output_name)) replaced_start_book = handle;
   BuildCounters counters{};
   int chunks = 0;
   bool built = ParseGames(block, pgn, buffer, maxply, counters, &chunks);
@@ -459,23 +444,35 @@ void BuildBook(SearchBlock* block, const char* output_name, const char* pgn_name
     LogPrint(4095, "ERROR - empty input PGN file\n");
     built = false;
   }
-  if (built)
+  // Made only once there is a book to write, even where the target is written
+  // in place (a link); elsewhere the old book stays in place and in use until
+  // the new one is complete.
+  ReplacementFile replacement{};
+  bool opened = built && OpenReplacementFile(&replacement, output_name) == 0;
+  if (built && !opened) {
+    LogPrint(4095, "ERROR!  unable to create book file %s.\n", output_name);
+    built = false;
+  }
+  // Known before the rename, while the name still leads to the old file.
+  FILE** replaced_start_book = nullptr;
+  for (FILE** handle : {&books_bin_handle, &bookc_bin_handle})
+    if (opened && !game_counts && FileIsOpenAt(*handle, output_name)) replaced_start_book = handle;
+  if (opened)
     built = MergeChunks(replacement.file, index, chunks, game_counts, minplay, win_lose, BuilderVersionWord(),
                         counters) == 0;
   RemoveChunkFiles(chunks);
   free(buffer);
   free(index);
-  bool direct = replacement.direct;
-  if (!built) {
+  if (opened && !built) {
     AbandonReplacementFile(&replacement);
-  } else if (CommitReplacementFile(&replacement) != 0) {
+  } else if (opened && CommitReplacementFile(&replacement) != 0) {
     ReportShortWrite();
     built = false;
   }
   if (built) {
     OpenBuiltBook(output_name, game_counts, replaced_start_book);
     ShowBuildSummary(counters, maxply, minplay, win_lose, start);
-  } else if (direct) {
+  } else if (opened && replacement.direct) {
     LogPrint(4095, "ERROR!  book not built, %s is incomplete.\n", output_name);
   } else {
     LogPrint(4095, "ERROR!  book not built, %s left as it was.\n", output_name);

@@ -358,6 +358,21 @@ TEST_F(BookSessionTest, BuiltBooksTakeTheOldOnesPlaceInTheSameSession) {
   EXPECT_EQ(StrayFiles(directory_), std::vector<std::string>{});
 }
 
+TEST_F(BookSessionTest, BookBehindALinkStaysALink) {
+  Run("book create book_games.pgn 20\nquit\n");
+  const std::string good = Book();
+  std::filesystem::rename(directory_ + "/book.bin", directory_ + "/kept.bin");
+  std::filesystem::create_symlink("kept.bin", directory_ + "/book.bin");
+  WriteWholeFile(directory_ + "/tags_only.pgn", "[Site \"Home\"]\n[Result \"*\"]\n\n*\n");
+  EngineRun failed = Run("book create tags_only.pgn 20\nquit\n");
+  EXPECT_TRUE(Has(failed, "ERROR - empty input PGN file\n")) << failed.output;
+  EXPECT_TRUE(ReadWholeFile(directory_ + "/kept.bin") == good);
+  WriteWholeFile(directory_ + "/d4_games.pgn", "[Site \"Home\"]\n[Result \"1-0\"]\n\n1. d4 d5 2. c4 1-0\n");
+  Run("book create d4_games.pgn 20\nquit\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(directory_ + "/book.bin"));
+  EXPECT_EQ(ReadWholeBook(ReadWholeFile(directory_ + "/kept.bin")).size(), 3u);
+}
+
 TEST_F(BookSessionTest, EachGameStartsFromItsOwnSetUp) {
   const std::string black_to_move = "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2";
   const std::string white_to_move = "rnbqkb1r/pppppppp/5n2/8/8/5N2/PPPPPPPP/RNBQKB1R w KQkq - 2 2";
