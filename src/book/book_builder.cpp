@@ -295,7 +295,8 @@ int MergeChunks(FILE* out, uint32_t* index, int chunks, bool game_counts, int mi
     uint64_t key = more ? EntryKey(entry) : 0;
     if (written && (!more || BookSlot(key) != BookSlot(current.key))) {
       long here = ftell(out);
-      written = here > 0 && fseek(out, cluster_start, SEEK_SET) == 0 && WriteLe32(out, static_cast<uint32_t>(cluster_count));
+      written = here > 0 && fseek(out, cluster_start, SEEK_SET) == 0 &&
+                WriteLe32(out, static_cast<uint32_t>(cluster_count));
       if (!more) break;
       written = written && fseek(out, here + 4, SEEK_SET) == 0;
       cluster_start = here;

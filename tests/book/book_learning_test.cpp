@@ -148,7 +148,8 @@ TEST_F(BookLearningTest, LargeClustersAreClearedInParts) {
     fwrite(PackLe32(slot == 7 ? static_cast<uint32_t>(book_first_cluster) : 0xFFFFFFFFu), 1, 4, book_bin_handle);
   constexpr int count = book_record_capacity + 1000;
   std::vector<BookRecord> records;
-  for (int i = 0; i < count; i++) records.push_back(BookRecord{first_key + static_cast<uint64_t>(i), 0x80000001u, 0.5f});
+  for (int i = 0; i < count; i++)
+    records.push_back(BookRecord{first_key + static_cast<uint64_t>(i), 0x80000001u, 0.5f});
   WriteLe32(book_bin_handle, count);
   WriteBookRecords(book_bin_handle, book_record_capacity, records.data());
   WriteBookRecords(book_bin_handle, count - book_record_capacity, records.data() + book_record_capacity);
