@@ -51,6 +51,12 @@ uint64_t ComputeBookKey(uint64_t parent_key, uint64_t child_key, int side);
 inline int BookSlot(uint64_t key) { return static_cast<int>(key >> 49); }
 // The cluster offset of the position's slot; 0 or below when it has none.
 int32_t ReadClusterOffset(FILE* book, uint64_t hash_key);
+// The record count of the cluster at offset, the file left at its first record,
+// once the cluster is known to lie after the index, to hold at most capacity
+// records and to end before the version trailer; -1 (reported) when not.
+int64_t ReadClusterCount(FILE* book, int32_t offset, int64_t capacity);
+// 1 when every one of the n records is a move out of a position of the slot; else reports the cluster at offset.
+int RecordsBelongToSlot(const BookRecord* records, int n, int slot, int32_t offset);
 // Reads the cluster at offset into destination (capacity records) and returns
 // its record count; a cluster that cannot be read whole reports the damage and gives 0.
 int ReadBookCluster(FILE* book, int32_t offset, BookRecord* destination, int capacity);

@@ -6,6 +6,7 @@
 
 #include "book/book.h"
 #include "driver/driver.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -27,8 +28,10 @@ constexpr int progress_line_step = 6000000;
 uint64_t EntryKey(const SortEntry& entry) { return static_cast<uint64_t>(entry.key_high) << 32 | entry.key_low; }
 
 int CompareBookKeys(const void* a, const void* b);
-void SortAndWriteChunk(SortEntry* sorted, int n, int chunk_number);
-// The next entry in key order over all chunk files; 0 when none is left.
+// Writes the chunk file, made new; 0 on success, else (reported) no file of it is left.
+int SortAndWriteChunk(SortEntry* sorted, int n, int chunk_number);
+// The next entry in key order over all chunk files: 1 one was taken, 0 none is
+// left, -1 (reported, with init) the chunk files could not be opened.
 int MergeNextRecord(int chunk_count, int init, SortEntry* out);
 
 struct ChunkReader {
@@ -45,6 +48,23 @@ struct BuildCounters {
 };
 
 void FormatChunkName(char* name, size_t size, int chunk_number) { snprintf(name, size, "sort.%d", chunk_number); }
+
+// Only the chunks this build made: a file of that name it found stays the user's.
+void RemoveChunkFiles(int chunk_count) {
+  for (int chunk = 1; chunk <= chunk_count; chunk++) {
+    char name[32];
+    FormatChunkName(name, sizeof name, chunk);
+    remove(name);
+  }
+}
+
+void CloseChunkReaders(int chunk_count) {
+  for (int i = 1; i <= chunk_count; i++) {
+    if (chunk_readers[i].file) fclose(chunk_readers[i].file);
+    free(chunk_readers[i].buffer);
+    chunk_readers[i] = ChunkReader{};
+  }
+}
 
 void ShowProgress(int count, const char** progress) {
   if (count % progress_step) return;
@@ -76,9 +96,9 @@ bool OnlyNumberCharacters(const char* token) { return token[strspn(token, "01234
 
 bool IsEndItem(int item) { return item == 0 && strcmp(command_line, "end") == 0; }
 
-// Skips to the first item that is not a move token.
-int SkipMoveTokens(FILE* pgn, int item) {
-  while (item == 0 && !IsEndItem(item)) item = ReadPgnItem(pgn, 0);
+// Skips to the first item that is not a move token of the game.
+int SkipMoveTokens(FILE* pgn, int item, int game) {
+  while (item == 0 && !IsEndItem(item) && game == pgn_game_number) item = ReadPgnItem(pgn, 0);
   return item;
 }
 
@@ -89,6 +109,7 @@ struct GameReplay {
   int maxply;
   int result_bits;
   bool input_cut;
+  bool chunk_failed;
   const char* progress;
   BuildCounters* counters;
 };
@@ -104,7 +125,11 @@ void RecordMove(SearchBlock* block, GameReplay& replay, Move move, int side, int
       SortEntry{static_cast<uint32_t>(key), static_cast<uint32_t>(key >> 32),
                 static_cast<uint8_t>(annotation | replay.result_bits), static_cast<uint8_t>(side << 7 | played)};
   if (replay.entries == sort_buffer_entries) {
-    SortAndWriteChunk(replay.buffer, replay.entries, ++replay.chunks);
+    if (SortAndWriteChunk(replay.buffer, replay.entries, replay.chunks + 1) != 0) {
+      replay.chunk_failed = true;
+      return;
+    }
+    replay.chunks++;
     replay.progress = "S";
     replay.entries = 0;
     // One chunk stays free for the entries left at the end.
@@ -113,14 +138,20 @@ void RecordMove(SearchBlock* block, GameReplay& replay, Move move, int side, int
   ShowProgress(replay.counters->moves, &replay.progress);
 }
 
+bool ReplayStopped(const GameReplay& replay) { return replay.input_cut || replay.chunk_failed; }
+
 // Replays one game from its first move token; returns the first item after it.
 int ReplayGame(SearchBlock* block, FILE* pgn, GameReplay& replay) {
   BuildCounters& counters = *replay.counters;
+  // The start a FEN tag set belongs to its own game alone.
+  if (!pgn_game_fen) start_fen[0] = 0;
   SetInitialPosition(block, &block->ply_status[0]);
   block->ply_status[2] = block->ply_status[0];
-  int side = 1, move_number = 1, plies = 0;
+  int side = wtm, move_number = 1, plies = 0;
+  int game = pgn_game_number;
   int item = 0;
-  while (item == 0 && !IsEndItem(item) && !replay.input_cut) {
+  // A FEN tag read on the way has already set up the next game.
+  while (item == 0 && !IsEndItem(item) && !ReplayStopped(replay) && game == pgn_game_number) {
     char token[command_line_size];
     CopyBoundedText(token, command_line, sizeof token);
     int annotation = 0;
@@ -146,7 +177,7 @@ int ReplayGame(SearchBlock* block, FILE* pgn, GameReplay& replay) {
         LogPrint(4095, "ERROR!  move %d: %s is illegal (line %d)\n", move_number, token, ReadPgnItem(pgn, -2));
         item = ReadPgnItem(pgn, -1);
         ShowBoard(stdout, block->position);
-        return SkipMoveTokens(pgn, item);
+        return SkipMoveTokens(pgn, item, game);
       }
     }
     item = ReadPgnItem(pgn, 0);
@@ -154,17 +185,14 @@ int ReplayGame(SearchBlock* block, FILE* pgn, GameReplay& replay) {
   return item;
 }
 
-// Phase 1: every move of the games becomes a sort entry; returns the chunk count.
-int ParseGames(SearchBlock* block, FILE* pgn, int maxply, BuildCounters& counters) {
-  SortEntry* buffer = static_cast<SortEntry*>(malloc(sort_buffer_entries * sizeof(SortEntry)));
-  if (!buffer) {
-    LogPrint(4095, "Unable to malloc() sort buffer, aborting\n");
-    ExitProgram(1);
-  }
+// Phase 1: every move of the games becomes a sort entry in the chunk files
+// (their count left in chunks); false when a chunk could not be written.
+bool ParseGames(SearchBlock* block, FILE* pgn, SortEntry* buffer, int maxply, BuildCounters& counters, int* chunks) {
   // Games before the first Site tag count as drawn.
-  GameReplay replay{buffer, 0, 0, maxply, 0x40, false, ".", &counters};
-  int item = SkipMoveTokens(pgn, ReadPgnItem(pgn, 0));
-  while (item != -1 && !IsEndItem(item) && !replay.input_cut) {
+  GameReplay replay{buffer, 0, 0, maxply, 0x40, false, false, ".", &counters};
+  int item = ReadPgnItem(pgn, 0);
+  item = SkipMoveTokens(pgn, item, 0);
+  while (item != -1 && !IsEndItem(item) && !ReplayStopped(replay)) {
     if (item == 0) {
       item = ReplayGame(block, pgn, replay);
       continue;
@@ -189,10 +217,15 @@ int ParseGames(SearchBlock* block, FILE* pgn, int maxply, BuildCounters& counter
   if (item == -1) LogPrint(4095, "end-of-file reached\n");
   if (replay.input_cut) LogPrint(4095, "ERROR!  too many moves for one book, the rest of the games is not read.\n");
   if (pgn != stdin) fclose(pgn);
-  if (replay.entries > 0) SortAndWriteChunk(buffer, replay.entries, ++replay.chunks);
-  free(buffer);
+  if (!replay.chunk_failed && replay.entries > 0) {
+    if (SortAndWriteChunk(buffer, replay.entries, replay.chunks + 1) == 0)
+      replay.chunks++;
+    else
+      replay.chunk_failed = true;
+  }
   printf("S  <done>\n");
-  return replay.chunks;
+  *chunks = replay.chunks;
+  return !replay.chunk_failed;
 }
 
 struct MergeKey {
@@ -207,35 +240,43 @@ void StartMergeKey(MergeKey& current, const SortEntry& entry, bool game_counts) 
   AddMoverResult(entry, &current.wins, &current.losses);
 }
 
+// The same move from another game: marks and results add up; of two start-book
+// percentages the larger holds (OR-ing them would invent a third).
+void FoldMergeKey(MergeKey& current, const SortEntry& entry, bool game_counts) {
+  current.word |= static_cast<uint32_t>(entry.status) << 24;
+  if (!game_counts) {
+    uint32_t percent = std::max(current.word & 0x7Fu, static_cast<uint32_t>(entry.side_play & 0x7F));
+    current.word = (current.word & 0xFF000000u) | percent;
+  }
+  current.occurrences++;
+  AddMoverResult(entry, &current.wins, &current.losses);
+}
+
 void ReportShortWrite() { LogPrint(4095, "ERROR!  write failed, disk probably full.\n"); }
 
-// Phase 2: folds equal keys and writes clusters, index and version word.
-void MergeChunks(FILE* out, int chunks, bool game_counts, int minplay, double win_lose, uint32_t version,
-                 BuildCounters& counters) {
+// Phase 2: folds equal keys and writes clusters, index and version word; 0
+// when every byte reached the file, -1 (reported) otherwise.
+int MergeChunks(FILE* out, uint32_t* index, int chunks, bool game_counts, int minplay, double win_lose,
+                uint32_t version, BuildCounters& counters) {
   printf("merging sorted files (%d) (100k/dot)\n", chunks);
-  uint32_t* index = static_cast<uint32_t*>(malloc(book_index_slots * sizeof(uint32_t)));
-  if (!index) {
-    LogPrint(4095, "Unable to malloc() index block, aborting\n");
-    ExitProgram(1);
-  }
   std::fill(index, index + book_index_slots, 0xFFFFFFFFu);
   SortEntry entry;
-  bool more = MergeNextRecord(chunks, 1, &entry);
+  int taken = MergeNextRecord(chunks, 1, &entry);
+  if (taken < 0) return -1;
+  bool more = taken > 0;
   MergeKey current;
   StartMergeKey(current, entry, game_counts);
   long cluster_start = book_first_cluster;
   int cluster_count = 0;
   if (more) index[BookSlot(current.key)] = static_cast<uint32_t>(cluster_start);
-  fseek(out, cluster_start + 4, SEEK_SET);
+  bool written = fseek(out, cluster_start + 4, SEEK_SET) == 0;
   const char* progress = ".";
   int merged = 1;
-  while (more) {
-    more = MergeNextRecord(chunks, 0, &entry);
+  while (more && written) {
+    more = MergeNextRecord(chunks, 0, &entry) > 0;
     if (more) ShowProgress(++merged, &progress);
     if (more && EntryKey(entry) == current.key) {
-      current.word |= static_cast<uint32_t>(entry.status) << 24 | (game_counts ? 0 : entry.side_play & 0x7F);
-      current.occurrences++;
-      AddMoverResult(entry, &current.wins, &current.losses);
+      FoldMergeKey(current, entry, game_counts);
       continue;
     }
     if (current.occurrences < minplay) {
@@ -249,34 +290,30 @@ void MergeChunks(FILE* out, int chunks, bool game_counts, int minplay, double wi
       // The count field has 24 bits.
       if (game_counts) current.word |= static_cast<uint32_t>(std::min(current.occurrences, 0xFFFFFF));
       BookRecord record{current.key, current.word, 0.0f};
-      if (WriteBookRecords(out, 1, &record) != 1) ReportShortWrite();
+      written = WriteBookRecords(out, 1, &record) == 1;
     }
     uint64_t key = more ? EntryKey(entry) : 0;
-    if (!more || BookSlot(key) != BookSlot(current.key)) {
+    if (written && (!more || BookSlot(key) != BookSlot(current.key))) {
       long here = ftell(out);
-      fseek(out, cluster_start, SEEK_SET);
-      if (!WriteLe32(out, static_cast<uint32_t>(cluster_count))) ReportShortWrite();
+      written = here > 0 && fseek(out, cluster_start, SEEK_SET) == 0 &&
+                WriteLe32(out, static_cast<uint32_t>(cluster_count));
       if (!more) break;
-      fseek(out, here + 4, SEEK_SET);
+      written = written && fseek(out, here + 4, SEEK_SET) == 0;
       cluster_start = here;
       index[BookSlot(key)] = static_cast<uint32_t>(here);
       cluster_count = 0;
     }
     StartMergeKey(current, entry, game_counts);
   }
-  unsigned char bytes[book_index_slots * 4];
+  // A write that failed leaves the merge unfinished.
+  if (more) CloseChunkReaders(chunks);
+  static unsigned char bytes[book_index_slots * 4];
   for (int slot = 0; slot < book_index_slots; slot++) memcpy(bytes + 4 * slot, PackLe32(index[slot]), 4);
-  fseek(out, 0, SEEK_SET);
-  if (fwrite(bytes, 1, sizeof bytes, out) != sizeof bytes) ReportShortWrite();
-  fseek(out, 0, SEEK_END);
-  if (!WriteLe32(out, version)) ReportShortWrite();
-  fflush(out);
-  for (int chunk = 1; chunk <= chunks; chunk++) {
-    char name[32];
-    FormatChunkName(name, sizeof name, chunk);
-    remove(name);
-  }
-  free(index);
+  written = written && fseek(out, 0, SEEK_SET) == 0 && fwrite(bytes, 1, sizeof bytes, out) == sizeof bytes;
+  written = written && fseek(out, 0, SEEK_END) == 0 && WriteLe32(out, version);
+  if (written) return 0;
+  ReportShortWrite();
+  return -1;
 }
 
 uint32_t BuilderVersionWord() {
@@ -290,35 +327,41 @@ int CompareBookKeys(const void* a, const void* b) {
   return first < second ? -1 : first > second ? 1 : 0;
 }
 
-void SortAndWriteChunk(SortEntry* sorted, int n, int chunk_number) {
+int SortAndWriteChunk(SortEntry* sorted, int n, int chunk_number) {
   std::sort(sorted, sorted + n, [](const SortEntry& a, const SortEntry& b) { return CompareBookKeys(&a, &b) < 0; });
   char name[32];
   FormatChunkName(name, sizeof name, chunk_number);
-  FILE* file = fopen(name, "wb+");
+  // Made new: whatever already has the name is not the build's to overwrite.
+  FILE* file = CreateNewFileExclusively(name);
   if (!file) {
     printf("ERROR.  unable to open sort output file\n");
-    return;
+    LogPrint(4095, "ERROR!  %s already exists or cannot be created.\n", name);
+    return -1;
   }
-  if (fwrite(sorted, sizeof(SortEntry), static_cast<size_t>(n), file) != static_cast<size_t>(n))
-    LogPrint(4095, "ERROR!  write failed, disk probably full.\n");
-  fclose(file);
+  bool whole = fwrite(sorted, sizeof(SortEntry), static_cast<size_t>(n), file) == static_cast<size_t>(n);
+  if (CloseWrittenFile(file) != 0) whole = false;
+  if (whole) return 0;
+  ReportShortWrite();
+  remove(name);
+  return -1;
 }
 
 int MergeNextRecord(int chunk_count, int init, SortEntry* out) {
+  *out = SortEntry{};
   if (init) {
     for (int i = 1; i <= chunk_count; i++) {
       ChunkReader& reader = chunk_readers[i];
       char name[32];
       FormatChunkName(name, sizeof name, i);
       reader.file = fopen(name, "rb");
-      if (!reader.file) {
-        printf("unable to open sort.%d file, may be too many files open.\n", i);
-        ExitProgram(1);
-      }
       reader.buffer = static_cast<SortEntry*>(malloc(merge_buffer_entries * sizeof(SortEntry)));
-      if (!reader.buffer) {
-        printf("out of memory.  aborting. \n");
-        ExitProgram(1);
+      if (!reader.file || !reader.buffer) {
+        if (!reader.file)
+          printf("unable to open sort.%d file, may be too many files open.\n", i);
+        else
+          printf("out of memory.  aborting. \n");
+        CloseChunkReaders(i);
+        return -1;
       }
       ReadChunkBlock(reader);
     }
@@ -331,12 +374,7 @@ int MergeNextRecord(int chunk_count, int init, SortEntry* out) {
       best = i;
   }
   if (best == 0) {
-    for (int i = 1; i <= chunk_count; i++) {
-      fclose(chunk_readers[i].file);
-      free(chunk_readers[i].buffer);
-      chunk_readers[i] = ChunkReader{};
-    }
-    *out = SortEntry{};
+    CloseChunkReaders(chunk_count);
     return 0;
   }
   ChunkReader& reader = chunk_readers[best];
@@ -344,6 +382,35 @@ int MergeNextRecord(int chunk_count, int init, SortEntry* out) {
   reader.at++;
   if (--reader.left == 0) ReadChunkBlock(reader);
   return 1;
+}
+
+// The newly built file takes the place of the one it replaced among the open books.
+void OpenBuiltBook(const char* name, bool game_counts, FILE** replaced_start_book) {
+  if (game_counts) {
+    if (book_bin_handle) fclose(book_bin_handle);
+    book_bin_handle = fopen(name, "rb+");
+    book_bin_writable = book_bin_handle != nullptr;
+    if (!book_bin_handle) book_bin_handle = fopen(name, "rb");
+    return;
+  }
+  if (!replaced_start_book) return;
+  FILE* old = *replaced_start_book;
+  FILE* fresh = fopen(name, "rb");
+  if (start_book == old) start_book = fresh;
+  fclose(old);
+  *replaced_start_book = fresh;
+}
+
+void ShowBuildSummary(const BuildCounters& counters, int maxply, int minplay, double win_lose, uint32_t start) {
+  LogPrint(4095, "\n\nparsed %d moves (%d games).\n", counters.moves, counters.games);
+  LogPrint(4095, "found %d errors during parsing.\n", counters.errors);
+  LogPrint(4095, "discarded %d moves (maxply=%d).\n", counters.discarded_maxply, maxply);
+  LogPrint(4095, "discarded %d moves (minplayed=%d).\n", counters.discarded_minplay, minplay);
+  LogPrint(4095, "discarded %d moves (win/lose=%.1f%%).\n", counters.discarded_win_lose, win_lose * 100);
+  LogPrint(4095, "book contains %d unique positions.\n", counters.unique_positions);
+  LogPrint(4095, "deepest book line was %d plies.\n", counters.deepest_ply);
+  LogPrint(4095, "longest cluster of moves was %d.\n", counters.longest_cluster);
+  LogPrint(4095, "time used:  %s elapsed.\n", FormatTimeWide(ClockCentiseconds() - start));
 }
 
 }  // namespace
@@ -358,39 +425,58 @@ void BuildBook(SearchBlock* block, const char* output_name, const char* pgn_name
   ReadPgnItem(nullptr, 0);
   // A start book built here must not take the main book's place.
   bool game_counts = strstr(output_name, "book.bin") != nullptr;
-  if (game_counts && book_bin_handle) {
-    fclose(book_bin_handle);
-    book_bin_handle = nullptr;
+  // Taken before any file is made, so that running out of memory leaves none behind.
+  SortEntry* buffer = static_cast<SortEntry*>(malloc(sort_buffer_entries * sizeof(SortEntry)));
+  if (!buffer) {
+    LogPrint(4095, "Unable to malloc() sort buffer, aborting\n");
+    ExitProgram(1);
   }
-  FILE* out = fopen(output_name, "wb+");
+  uint32_t* index = static_cast<uint32_t*>(malloc(book_index_slots * sizeof(uint32_t)));
+  if (!index) {
+    LogPrint(4095, "Unable to malloc() index block, aborting\n");
+    ExitProgram(1);
+  }
   printf("parsing pgn move file (100k moves/dot)\n");
   uint32_t start = ClockCentiseconds();
-  if (!out) {
-    LogPrint(4095, "ERROR!  unable to create book file %s.\n", output_name);
-    fclose(pgn);
-    ResetBoardAfterBuild(block);
-    return;
-  }
-  if (game_counts) {
-    book_bin_handle = out;
-    book_bin_writable = 1;
-  }
   BuildCounters counters{};
-  int chunks = ParseGames(block, pgn, maxply, counters);
-  if (counters.moves == 0) {
+  int chunks = 0;
+  bool built = ParseGames(block, pgn, buffer, maxply, counters, &chunks);
+  if (built && counters.moves == 0) {
     LogPrint(4095, "ERROR - empty input PGN file\n");
-  } else {
-    MergeChunks(out, chunks, game_counts, minplay, win_lose, BuilderVersionWord(), counters);
-    LogPrint(4095, "\n\nparsed %d moves (%d games).\n", counters.moves, counters.games);
-    LogPrint(4095, "found %d errors during parsing.\n", counters.errors);
-    LogPrint(4095, "discarded %d moves (maxply=%d).\n", counters.discarded_maxply, maxply);
-    LogPrint(4095, "discarded %d moves (minplayed=%d).\n", counters.discarded_minplay, minplay);
-    LogPrint(4095, "discarded %d moves (win/lose=%.1f%%).\n", counters.discarded_win_lose, win_lose * 100);
-    LogPrint(4095, "book contains %d unique positions.\n", counters.unique_positions);
-    LogPrint(4095, "deepest book line was %d plies.\n", counters.deepest_ply);
-    LogPrint(4095, "longest cluster of moves was %d.\n", counters.longest_cluster);
-    LogPrint(4095, "time used:  %s elapsed.\n", FormatTimeWide(ClockCentiseconds() - start));
+    built = false;
   }
-  if (!game_counts) fclose(out);
+  // Made only once there is a book to write, even where the target is written
+  // in place (a link); elsewhere the old book stays in place and in use until
+  // the new one is complete.
+  ReplacementFile replacement{};
+  bool opened = built && OpenReplacementFile(&replacement, output_name) == 0;
+  if (built && !opened) {
+    LogPrint(4095, "ERROR!  unable to create book file %s.\n", output_name);
+    built = false;
+  }
+  // Known before the rename, while the name still leads to the old file.
+  FILE** replaced_start_book = nullptr;
+  for (FILE** handle : {&books_bin_handle, &bookc_bin_handle})
+    if (opened && !game_counts && FileIsOpenAt(*handle, output_name)) replaced_start_book = handle;
+  if (opened)
+    built = MergeChunks(replacement.file, index, chunks, game_counts, minplay, win_lose, BuilderVersionWord(),
+                        counters) == 0;
+  RemoveChunkFiles(chunks);
+  free(buffer);
+  free(index);
+  if (opened && !built) {
+    AbandonReplacementFile(&replacement);
+  } else if (opened && CommitReplacementFile(&replacement) != 0) {
+    ReportShortWrite();
+    built = false;
+  }
+  if (built) {
+    OpenBuiltBook(output_name, game_counts, replaced_start_book);
+    ShowBuildSummary(counters, maxply, minplay, win_lose, start);
+  } else if (opened && replacement.direct) {
+    LogPrint(4095, "ERROR!  book not built, %s is incomplete.\n", output_name);
+  } else {
+    LogPrint(4095, "ERROR!  book not built, %s left as it was.\n", output_name);
+  }
   ResetBoardAfterBuild(block);
 }

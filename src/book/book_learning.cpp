@@ -5,6 +5,7 @@
 
 #include "book/book.h"
 #include "driver/driver.h"
+#include "platform/files.h"
 
 int engine_elo = 2500;
 int opponent_elo = 2500;
@@ -49,10 +50,36 @@ void WriteLearnShares(float v) {
     float& learn = book_records[found].learn;
     // A value that is no number (a damaged record) is learned afresh.
     learn = !std::isfinite(learn) || std::fabs(learn) < 0.0001f ? share : (learn + share) * 0.5f;
-    fseek(book_bin_handle, entry.cluster_offset + 4, SEEK_SET);
-    WriteBookRecords(book_bin_handle, n, book_records);
-    fflush(book_bin_handle);
+    // The cluster was read whole and checked just now: the write stays inside it.
+    if (fseek(book_bin_handle, entry.cluster_offset + 4, SEEK_SET) != 0 ||
+        WriteBookRecords(book_bin_handle, n, book_records) != n || fflush(book_bin_handle) != 0)
+      return;
   }
+}
+
+// Reads part of a cluster (at most the record buffer) from its record first on; 1 when it was read whole.
+int ReadClusterPart(FILE* book, int32_t offset, uint32_t first, int part) {
+  uint64_t at = static_cast<uint64_t>(offset) + 4 + uint64_t{book_record_bytes} * first;
+  if (SeekFilePosition(book, at) != 0 || ReadBookRecords(book, part, book_records) != part) {
+    LogPrint(4095, "ERROR!  book file damaged: cluster at offset %d is cut short.\n", offset);
+    return 0;
+  }
+  return 1;
+}
+
+int PartSize(uint32_t count, uint32_t done) {
+  return count - done < static_cast<uint32_t>(book_record_capacity) ? static_cast<int>(count - done)
+                                                                     : book_record_capacity;
+}
+
+// 1 when every record of the cluster is a move out of the slot's positions.
+int ClusterBelongsToSlot(FILE* book, int32_t offset, uint32_t count, int slot) {
+  for (uint32_t done = 0; done < count; done += static_cast<uint32_t>(PartSize(count, done))) {
+    int part = PartSize(count, done);
+    if (!ReadClusterPart(book, offset, done, part) || !RecordsBelongToSlot(book_records, part, slot, offset))
+      return 0;
+  }
+  return 1;
 }
 
 }  // namespace
@@ -108,30 +135,24 @@ int ClearLearnedValues(FILE* book) {
     LogPrint(4095, "ERROR!  book file damaged: its index cannot be read.\n");
     return 0;
   }
+  // A damaged cluster is left alone: its bytes may be anything, even the index.
+  int whole = 1;
   for (int slot = 0; slot < book_index_slots; slot++) {
     int32_t offset = static_cast<int32_t>(UnpackLe32(index + 4 * slot));
-    unsigned char bytes[4];
     if (offset <= 0) continue;
-    if (fseek(book, offset, SEEK_SET) != 0 || fread(bytes, 1, 4, book) != 4) {
-      LogPrint(4095, "ERROR!  book file damaged: cluster at offset %d cannot be read.\n", offset);
-      return 0;
+    int64_t count = ReadClusterCount(book, offset, UINT32_MAX);
+    if (count < 0 || !ClusterBelongsToSlot(book, offset, static_cast<uint32_t>(count), slot)) {
+      whole = 0;
+      continue;
     }
     // A cluster larger than the record buffer is cleared in parts.
-    uint32_t count = UnpackLe32(bytes);
-    for (uint32_t done = 0; done < count;) {
-      int part = count - done < book_record_capacity ? static_cast<int>(count - done) : book_record_capacity;
-      long at = offset + 4L + static_cast<long>(done) * book_record_bytes;
-      fseek(book, at, SEEK_SET);
-      int got = ReadBookRecords(book, part, book_records);
-      for (int i = 0; i < got; i++) book_records[i].learn = 0.0f;
-      fseek(book, at, SEEK_SET);
-      if (WriteBookRecords(book, got, book_records) != got) return 0;
-      if (got < part) {
-        LogPrint(4095, "ERROR!  book file damaged: cluster at offset %d is cut short.\n", offset);
-        return 0;
-      }
-      done += static_cast<uint32_t>(part);
+    for (uint32_t done = 0; done < count; done += static_cast<uint32_t>(PartSize(count, done))) {
+      int part = PartSize(count, done);
+      if (!ReadClusterPart(book, offset, done, part)) return 0;
+      for (int i = 0; i < part; i++) book_records[i].learn = 0.0f;
+      uint64_t at = static_cast<uint64_t>(offset) + 4 + uint64_t{book_record_bytes} * done;
+      if (SeekFilePosition(book, at) != 0 || WriteBookRecords(book, part, book_records) != part) return 0;
     }
   }
-  return fflush(book) == 0;
+  return fflush(book) == 0 && whole;
 }

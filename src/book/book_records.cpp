@@ -2,6 +2,7 @@
 
 #include "book/book.h"
 #include "board/board.h"
+#include "platform/files.h"
 
 BookRecord book_records[book_record_capacity];
 
@@ -77,25 +78,55 @@ int32_t ReadClusterOffset(FILE* book, uint64_t hash_key) {
   return static_cast<int32_t>(UnpackLe32(bytes));
 }
 
-int ReadBookCluster(FILE* book, int32_t offset, BookRecord* destination, int capacity) {
+int64_t ReadClusterCount(FILE* book, int32_t offset, int64_t capacity) {
+  if (offset < book_first_cluster) {
+    LogPrint(4095, "ERROR!  book file damaged: cluster at offset %d lies inside the index.\n", offset);
+    return -1;
+  }
   unsigned char bytes[4];
-  if (offset <= 0) return 0;
-  if (fseek(book, offset, SEEK_SET) != 0 || fread(bytes, 1, 4, book) != 4) {
+  if (SeekFilePosition(book, static_cast<uint64_t>(offset)) != 0 || fread(bytes, 1, 4, book) != 4) {
     LogPrint(4095, "ERROR!  book file damaged: cluster at offset %d cannot be read.\n", offset);
-    return 0;
+    return -1;
   }
   uint32_t count = UnpackLe32(bytes);
   if (count == 0) return 0;
-  if (count > static_cast<uint32_t>(capacity)) {
-    LogPrint(4095, "ERROR!  book file damaged: cluster at offset %d holds %u records (at most %d).\n", offset,
-             count, capacity);
-    return 0;
+  if (count > capacity) {
+    LogPrint(4095, "ERROR!  book file damaged: cluster at offset %d holds %u records (at most %lld).\n", offset,
+             count, static_cast<long long>(capacity));
+    return -1;
   }
+  // The records end before the 4-byte version trailer.
+  uint64_t length;
+  if (ReadFileLength(book, &length) != 0 ||
+      static_cast<uint64_t>(offset) + 4 + uint64_t{book_record_bytes} * count + 4 > length) {
+    LogPrint(4095, "ERROR!  book file damaged: cluster at offset %d is cut short.\n", offset);
+    return -1;
+  }
+  if (SeekFilePosition(book, static_cast<uint64_t>(offset) + 4) != 0) return -1;
+  return count;
+}
+
+int RecordsBelongToSlot(const BookRecord* records, int n, int slot, int32_t offset) {
+  for (int i = 0; i < n; i++) {
+    if (BookSlot(records[i].position_key) != slot) {
+      LogPrint(4095, "ERROR!  book file damaged: cluster at offset %d holds moves of another position.\n", offset);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int ReadBookCluster(FILE* book, int32_t offset, BookRecord* destination, int capacity) {
+  if (offset <= 0) return 0;
+  int64_t count = ReadClusterCount(book, offset, capacity);
+  if (count <= 0) return 0;
   int n = static_cast<int>(count);
   if (ReadBookRecords(book, n, destination) != n) {
     LogPrint(4095, "ERROR!  book file damaged: cluster at offset %d is cut short.\n", offset);
     return 0;
   }
+  // Every move of a cluster comes out of positions of one slot.
+  if (!RecordsBelongToSlot(destination, n, BookSlot(destination[0].position_key), offset)) return 0;
   return n;
 }
 

@@ -88,11 +88,25 @@ void SetMask(int word_count, char (*words)[128]) {
   (accept ? book_mask_reject : book_mask_accept) &= ~mask;
 }
 
+void ShowCreateUsage() {
+  LogPrint(4095, "usage:  <binfile> create <pgn-filename> ");
+  LogPrint(4095, "maxply [minplay] [win/lose %%]\n");
+}
+
 void CreateBook(SearchBlock* block, int word_count, char (*words)[128]) {
   if (word_count < 4) {
-    LogPrint(4095, "usage:  <binfile> create <pgn-filename> ");
-    LogPrint(4095, "maxply [minplay] [win/lose %%]\n");
+    ShowCreateUsage();
     return;
+  }
+  // A mistyped number would build a different book over the good one.
+  for (int i = 3; i < word_count && i < 6; i++) {
+    char* end;
+    strtod(words[i], &end);
+    if (end == words[i]) {
+      LogPrint(4095, "ERROR!  %s is not a number.\n", words[i]);
+      ShowCreateUsage();
+      return;
+    }
   }
   // The words are copied first: a FEN tag in the games runs a command of its own.
   char output_name[token_size + 8];

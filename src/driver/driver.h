@@ -300,6 +300,10 @@ extern char pgn_line[command_line_size];
 extern int pgn_line_count;
 extern int pgn_line_pending;
 extern int play_count;
+// Games of the file whose tags have begun, and whether the tags of the current
+// one set up a position: a game without a FEN tag starts from the normal start.
+extern int pgn_game_number;
+extern int pgn_game_fen;
 // The next item of a PGN file into command_line: -1 end of file, 0 a move
 // token, 1 a tag line, 2 (mode 1) the first word of a comment or variation.
 // No file resets the reader; mode -1 drops the rest of the line first; mode -2

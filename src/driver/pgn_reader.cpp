@@ -7,6 +7,8 @@ char pgn_line[command_line_size];
 int pgn_line_count = 0;
 int pgn_line_pending = 0;
 int play_count = 0;
+int pgn_game_number = 0;
+int pgn_game_fen = 0;
 
 namespace {
 
@@ -14,6 +16,9 @@ const char blanks[] = " \t";
 const char move_number_characters[] = "0123456789.";
 constexpr int saved_word_size = 64;
 constexpr int comment_line_limit = 99;
+
+// Move text has been handed out since the last tag line: the next tag begins a game.
+bool game_moves_seen = true;
 
 // The part of an overlong move-text line not yet handed out; the line goes on in the file.
 char carry_text[command_line_size];
@@ -96,6 +101,7 @@ int ReadTagLine(const char* text) {
     }
   }
   if (strstr(name, "FEN")) {
+    pgn_game_fen = 1;
     RunNestedCommand(engine_state->search_blocks[0], "setboard %s", value);
     return 0;
   }
@@ -111,6 +117,11 @@ int NextWord(FILE* file, char* word) {
     if (!ReadPgnLine(file, text)) return -1;
     const char* first = text + strspn(text, blanks);
     if (*first == '[') {
+      if (game_moves_seen) {
+        pgn_game_number++;
+        pgn_game_fen = 0;
+        game_moves_seen = false;
+      }
       if (ReadTagLine(text)) return 1;
     } else {
       KeepLine(text);
@@ -196,6 +207,9 @@ int ReadPgnItem(FILE* file, int mode) {
     pgn_line_pending = 0;
     pgn_line[0] = 0;
     carry_text[0] = 0;
+    pgn_game_number = 0;
+    pgn_game_fen = 0;
+    game_moves_seen = true;
     return 0;
   }
   if (mode == -2) return pgn_line_count;
@@ -213,6 +227,7 @@ int ReadPgnItem(FILE* file, int mode) {
     if (got != 0) return got;
     if (strpbrk(word, "{(")) {
       int skipped = SkipCommentary(file, word, mode);
+      if (skipped == 2) game_moves_seen = true;
       if (skipped != 0) return skipped;
       continue;
     }
@@ -220,6 +235,7 @@ int ReadPgnItem(FILE* file, int mode) {
     if (isalpha(static_cast<unsigned char>(*token)) || strchr(token, '-')) {
       CopyBoundedText(command_line, token, sizeof command_line);
       ReadPlayComment();
+      game_moves_seen = true;
       return 0;
     }
   }

@@ -125,3 +125,9 @@ FILE* CreateNewFileExclusively(const char* path) {
   }
   return file;
 }
+
+int FileIsOpenAt(FILE* file, const char* path) {
+  struct stat open_status, path_status;
+  if (!file || fstat(fileno(file), &open_status) != 0 || stat(path, &path_status) != 0) return 0;
+  return open_status.st_dev == path_status.st_dev && open_status.st_ino == path_status.st_ino;
+}

@@ -39,5 +39,7 @@ void AbandonReplacementFile(ReplacementFile* replacement);
 // Creates a new file that must not exist yet ("wb+"); null when it exists or
 // cannot be made, so a user's file is never truncated.
 FILE* CreateNewFileExclusively(const char* path);
+// 1 when path names the very file that is open as file (not merely a copy).
+int FileIsOpenAt(FILE* file, const char* path);
 // Closes a written file and tells whether every write reached it; 0 on success.
 int CloseWrittenFile(FILE* file);

@@ -1,6 +1,8 @@
 // Book and result learning on a small book file written by hand.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "book/book.h"
@@ -116,6 +118,46 @@ TEST_F(BookLearningTest, NothingIsWrittenWhenLearningCannotWrite) {
   EXPECT_EQ(Learned()[1], 0.0f);
   EXPECT_EQ(ClearLearnedValues(book_bin_handle), 1);
   EXPECT_EQ(Learned(), (std::vector<float>{0.0f, 0.0f}));
+}
+
+std::string FileBytes(FILE* file) {
+  std::string bytes;
+  rewind(file);
+  for (int c; (c = fgetc(file)) != EOF;) bytes.push_back(static_cast<char>(c));
+  return bytes;
+}
+
+TEST_F(BookLearningTest, LearningNeverWritesOutsideTheClusters) {
+  // A damaged index word points into the index, where a "cluster" of one
+  // record happens to hold the key learning looks for.
+  fseek(book_bin_handle, 4, SEEK_SET);
+  WriteLe32(book_bin_handle, 1);
+  fflush(book_bin_handle);
+  const std::string before = FileBytes(book_bin_handle);
+  book_learn_records[0] = BookLearnRecord{4, ~uint64_t{0}, 3};
+  book_learn_count = 1;
+  engine_state->moves_since_book = 2;
+  LearnBook(engine_state->search_blocks[0], 1, 120, 0, 1, 2);
+  EXPECT_TRUE(FileBytes(book_bin_handle) == before);
+}
+
+TEST_F(BookLearningTest, LargeClustersAreClearedInParts) {
+  fclose(book_bin_handle);
+  book_bin_handle = tmpfile();
+  for (int slot = 0; slot < book_index_slots; slot++)
+    fwrite(PackLe32(slot == 7 ? static_cast<uint32_t>(book_first_cluster) : 0xFFFFFFFFu), 1, 4, book_bin_handle);
+  constexpr int count = book_record_capacity + 1000;
+  std::vector<BookRecord> records;
+  for (int i = 0; i < count; i++)
+    records.push_back(BookRecord{first_key + static_cast<uint64_t>(i), 0x80000001u, 0.5f});
+  WriteLe32(book_bin_handle, count);
+  WriteBookRecords(book_bin_handle, book_record_capacity, records.data());
+  WriteBookRecords(book_bin_handle, count - book_record_capacity, records.data() + book_record_capacity);
+  WriteLe32(book_bin_handle, 0x00160000u);
+  std::string expected = FileBytes(book_bin_handle);
+  for (int i = 0; i < count; i++) memcpy(&expected[book_first_cluster + 4 + 16 * i + 12], PackLeFloat(0.0f), 4);
+  EXPECT_EQ(ClearLearnedValues(book_bin_handle), 1);
+  EXPECT_TRUE(FileBytes(book_bin_handle) == expected);
 }
 
 TEST(LearnValue, ScaledByDepthAndRatingDifference) {

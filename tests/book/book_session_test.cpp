@@ -2,7 +2,10 @@
 // learned into and damaged.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -74,12 +77,14 @@ class BookSessionTest : public BoardTest {
   std::string Log() { return ReadWholeFile(directory_ + "/log.001"); }
   bool UsedBook() { return Log().find("               book moves {") != std::string::npos; }
   std::string Book(const char* name = "book.bin") { return ReadWholeFile(directory_ + "/" + name); }
-  // The book key of the last move of the line (SAN words) from the initial position.
-  uint64_t KeyAfter(const std::vector<std::string>& line) {
+  // The book key of the last move of the line (SAN words) from the initial position or the FEN.
+  uint64_t KeyAfter(const std::vector<std::string>& line, const std::string& fen = "") {
     SearchBlock* root = Root();
+    start_fen[0] = 0;
     SetInitialPosition(root, &root->ply_status[0]);
+    if (!fen.empty()) SetUpFen(fen);
     uint64_t key = 0;
-    int side = 1;
+    int side = wtm;
     for (const std::string& san : line) {
       char text[32];
       CopyBoundedText(text, san.c_str(), sizeof text);
@@ -106,6 +111,14 @@ class BookSessionTest : public BoardTest {
 };
 
 bool Has(const EngineRun& run, const std::string& text) { return run.output.find(text) != std::string::npos; }
+
+// One word of a book file overwritten, and what the engine says about it.
+struct BookDamage {
+  const char* what;
+  size_t at;
+  uint32_t value;
+  const char* message;
+};
 
 TEST_F(BookSessionTest, BuiltBookHoldsEveryMoveWithItsCountsResultsAndMarks) {
   EngineRun run = Run("book create book_games.pgn 20\nquit\n");
@@ -217,19 +230,16 @@ TEST_F(BookSessionTest, DamagedBooksAreReportedAndTheEngineStillPlays) {
   std::string book = Book();
   uint32_t cluster = InitialClusterOffset(book);
   ASSERT_GE(cluster, static_cast<uint32_t>(book_first_cluster));
-  struct Case {
-    const char* what;
-    size_t at;
-    uint32_t value;
-    const char* message;
-  } cases[] = {
+  const BookDamage cases[] = {
       {"cluster count beyond the buffer", cluster, 0x7FFFFFFFu, "holds 2147483647 records"},
       {"cluster count past the end", cluster, 900, "cut short"},
       {"cluster offset past the end", 4 * static_cast<size_t>(BookSlot(Root()->position.hash_key)), 0x7FFFFF00u,
        "cannot be read"},
       {"cluster offset negative", 4 * static_cast<size_t>(BookSlot(Root()->position.hash_key)), 0x80000000u, nullptr},
+      {"cluster offset inside the index", 4 * static_cast<size_t>(BookSlot(Root()->position.hash_key)), 0x100u,
+       "lies inside the index"},
   };
-  for (const Case& c : cases) {
+  for (const BookDamage& c : cases) {
     WriteWholeFile(directory_ + "/book.bin", book);
     Patch("book.bin", c.at, c.value);
     EngineRun run = Run("new\nsd 1\ngo\nquit\n", {"xboard"});
@@ -263,6 +273,185 @@ TEST_F(BookSessionTest, BookSettingsAndTheirMessages) {
         "file missing.pgn does not exist.\n", "unable to open book file [./book.bin].\n"})
     EXPECT_TRUE(Has(run, line)) << line << run.output;
   EXPECT_EQ(run.exit_code, 0);
+}
+
+// Files the builder must leave alone: anything but the book, its games and the logs.
+std::vector<std::string> StrayFiles(const std::string& directory) {
+  std::vector<std::string> stray;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    std::string name = entry.path().filename().string();
+    if (name.rfind("book.bin.", 0) == 0 || name.rfind("books.bin.", 0) == 0 || name.rfind("sort.", 0) == 0)
+      stray.push_back(name);
+  }
+  return stray;
+}
+
+TEST_F(BookSessionTest, FailedBuildLeavesTheGoodBookInPlaceAndInUse) {
+  Run("book create book_games.pgn 20\nquit\n");
+  const std::string good = Book();
+  WriteWholeFile(directory_ + "/tags_only.pgn", "[Event \"No moves\"]\n[Site \"Home\"]\n[Result \"*\"]\n\n*\n");
+  struct Case {
+    const char* command;
+    const char* blocker;  // what already has the first chunk's name
+    const char* message;
+    rlim_t file_size_cap = RLIM_INFINITY;  // a full disc: no file grows beyond it
+  } cases[] = {
+      {"book create tags_only.pgn 20", nullptr, "ERROR - empty input PGN file\n"},
+      {"book create book_games.pgn ten", nullptr, "ERROR!  ten is not a number.\n"},
+      {"book create book_games.pgn 20 x", nullptr, "ERROR!  x is not a number.\n"},
+      {"book create book_games.pgn 20", "directory", "ERROR!  sort.1 already exists or cannot be created.\n"},
+      {"book create book_games.pgn 20", "file", "ERROR!  sort.1 already exists or cannot be created.\n"},
+      {"book create book_games.pgn 20", nullptr, "ERROR!  write failed, disk probably full.\n", 100000},
+  };
+  const std::string chunk = directory_ + "/sort.1";
+  for (const Case& c : cases) {
+    std::string what = std::string(c.command) + (c.blocker ? std::string(" with sort.1 a ") + c.blocker : "");
+    if (c.blocker && std::string(c.blocker) == "directory") std::filesystem::create_directory(chunk);
+    if (c.blocker && std::string(c.blocker) == "file") WriteWholeFile(chunk, "a file of the user's\n");
+    // Still the open book: its move is played in the same session.
+    // The engine inherits the cap; past it a write fails instead of raising a signal.
+    rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit capped = saved;
+    capped.rlim_cur = c.file_size_cap;
+    void (*saved_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &capped);
+    EngineRun run = Run(std::string(c.command) + "\nnew\nsd 2\ngo\nquit\n", {"xboard"});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, saved_handler);
+    EXPECT_TRUE(Has(run, c.message)) << what << run.output;
+    // A number that is none stops the command before any build.
+    if (!strstr(c.message, "not a number"))
+      EXPECT_TRUE(Has(run, "ERROR!  book not built, book.bin left as it was.\n")) << what << run.output;
+    EXPECT_FALSE(Has(run, "unique positions")) << what << run.output;
+    EXPECT_TRUE(Has(run, "move e4\n")) << what << run.output;
+    EXPECT_TRUE(UsedBook()) << what << Log();
+    EXPECT_TRUE(Book() == good) << what;
+    if (c.blocker && std::string(c.blocker) == "directory") {
+      EXPECT_TRUE(std::filesystem::is_directory(chunk)) << what;
+      std::filesystem::remove(chunk);
+    }
+    if (c.blocker && std::string(c.blocker) == "file") {
+      EXPECT_EQ(ReadWholeFile(chunk), "a file of the user's\n") << what;
+      std::filesystem::remove(chunk);
+    }
+    EXPECT_EQ(StrayFiles(directory_), std::vector<std::string>{}) << what;
+    EXPECT_EQ(run.exit_code, 0) << what;
+  }
+}
+
+TEST_F(BookSessionTest, BuiltBooksTakeTheOldOnesPlaceInTheSameSession) {
+  WriteWholeFile(directory_ + "/d4_games.pgn", "[Site \"Home\"]\n[Result \"1-0\"]\n\n1. d4 d5 2. c4 1-0\n");
+  WriteWholeFile(directory_ + "/e4_start.pgn", "[Site \"Home\"]\n[Result \"*\"]\n\n1. e4 {play 100} e5 *\n");
+  Run("book create book_games.pgn 20\nbooks create start_book.pgn 10\nquit\n");
+  // The start book says d4; once rebuilt it says e4.
+  EngineRun start = Run("books create e4_start.pgn 10\nnew\nsd 2\ngo\nquit\n", {"xboard"});
+  EXPECT_TRUE(Has(start, "move e4\n")) << start.output;
+  // With the start book off, the main book rebuilt from d4 games is the one in use.
+  EngineRun main = Run("book create d4_games.pgn 20\nnew\nsd 2\ngo\nquit\n", {"xboard"});
+  EXPECT_TRUE(Has(main, "move e4\n")) << main.output;
+  std::filesystem::remove(directory_ + "/books.bin");
+  main = Run("book create book_games.pgn 20\nbook create d4_games.pgn 20\nnew\nsd 2\ngo\nquit\n", {"xboard"});
+  EXPECT_TRUE(Has(main, "move d4\n")) << main.output;
+  EXPECT_TRUE(UsedBook()) << Log();
+  EXPECT_EQ(ReadWholeBook(Book()).size(), 3u);
+  EXPECT_EQ(StrayFiles(directory_), std::vector<std::string>{});
+}
+
+TEST_F(BookSessionTest, BookBehindALinkStaysALink) {
+  Run("book create book_games.pgn 20\nquit\n");
+  const std::string good = Book();
+  std::filesystem::rename(directory_ + "/book.bin", directory_ + "/kept.bin");
+  std::filesystem::create_symlink("kept.bin", directory_ + "/book.bin");
+  WriteWholeFile(directory_ + "/tags_only.pgn", "[Site \"Home\"]\n[Result \"*\"]\n\n*\n");
+  EngineRun failed = Run("book create tags_only.pgn 20\nquit\n");
+  EXPECT_TRUE(Has(failed, "ERROR - empty input PGN file\n")) << failed.output;
+  EXPECT_TRUE(ReadWholeFile(directory_ + "/kept.bin") == good);
+  WriteWholeFile(directory_ + "/d4_games.pgn", "[Site \"Home\"]\n[Result \"1-0\"]\n\n1. d4 d5 2. c4 1-0\n");
+  Run("book create d4_games.pgn 20\nquit\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(directory_ + "/book.bin"));
+  EXPECT_EQ(ReadWholeBook(ReadWholeFile(directory_ + "/kept.bin")).size(), 3u);
+}
+
+TEST_F(BookSessionTest, EachGameStartsFromItsOwnSetUp) {
+  const std::string black_to_move = "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2";
+  const std::string white_to_move = "rnbqkb1r/pppppppp/5n2/8/8/5N2/PPPPPPPP/RNBQKB1R w KQkq - 2 2";
+  WriteWholeFile(directory_ + "/set_up.pgn",
+                 "[Event \"Set up\"]\n[Site \"Home\"]\n[Result \"0-1\"]\n[SetUp \"1\"]\n[FEN \"" + black_to_move +
+                     "\"]\n\n2... Nc6 3. Bb5 a6 0-1\n\n"
+                     "[Event \"Normal\"]\n[Site \"Home\"]\n[Result \"1-0\"]\n\n1. d4 d5 2. c4 1-0\n\n"
+                     // A game whose only tag is its set-up, right after the moves of the last.
+                     "[FEN \"" + white_to_move + "\"]\n\n2. g3 g6 *\n\n"
+                     "[Event \"Normal\"]\n[Site \"Home\"]\n[Result \"1-0\"]\n\n1. e4 c5 1-0\n");
+  EngineRun run = Run("book create set_up.pgn 20\nquit\n");
+  EXPECT_TRUE(Has(run, "parsed 10 moves (3 games).\n")) << run.output;
+  EXPECT_TRUE(Has(run, "found 0 errors during parsing.\n")) << run.output;
+  std::map<uint64_t, BookRecord> records = ReadWholeBook(Book());
+  EXPECT_EQ(records.size(), 10u);
+  EXPECT_EQ(records[KeyAfter({"Nc6", "Bb5", "a6"}, black_to_move)].status_played, 0x20000001u);
+  EXPECT_EQ(records[KeyAfter({"d4", "d5", "c4"})].status_played, 0x80000001u);
+  EXPECT_EQ(records[KeyAfter({"g3", "g6"}, white_to_move)].status_played, 0x80000001u);
+  EXPECT_EQ(records[KeyAfter({"e4", "c5"})].status_played, 0x80000001u);
+}
+
+TEST_F(BookSessionTest, StartBookKeepsTheLargerPlayPercentage) {
+  WriteWholeFile(directory_ + "/two_games.pgn",
+                 "[Site \"Home\"]\n[Result \"1-0\"]\n\n1. d4 {play 40} d5 1-0\n\n"
+                 "[Site \"Home\"]\n[Result \"0-1\"]\n\n1. d4 {play 24} Nf6 {play 7} 0-1\n\n"
+                 "[Site \"Home\"]\n[Result \"0-1\"]\n\n1. d4 {play 3} Nf6 {play 96} 0-1\n");
+  Run("books create two_games.pgn 10\nquit\n");
+  std::map<uint64_t, BookRecord> start = ReadWholeBook(Book("books.bin"));
+  ASSERT_EQ(start.size(), 3u);
+  // 40 | 24 would be 56 and 7 | 96 would be 103.
+  EXPECT_EQ(start[KeyAfter({"d4"})].status_played, 0xA0000028u);
+  EXPECT_EQ(start[KeyAfter({"d4", "Nf6"})].status_played, 0x20000060u);
+}
+
+TEST_F(BookSessionTest, ClearingLearnedValuesSkipsDamagedClusters) {
+  Run("book create book_games.pgn 20\nquit\n");
+  std::string book = Book();
+  // Every record learned something, so that clearing shows where it wrote.
+  std::vector<std::pair<int, uint32_t>> clusters;  // slot, offset
+  for (int slot = 0; slot < book_index_slots; slot++) {
+    uint32_t offset = UnpackLe32(Bytes(book, 4 * slot));
+    if (offset != 0xFFFFFFFFu) clusters.push_back({slot, offset});
+  }
+  ASSERT_GE(clusters.size(), 3u);
+  for (const auto& [slot, offset] : clusters)
+    for (uint32_t i = 0; i < UnpackLe32(Bytes(book, offset)); i++)
+      memcpy(&book[offset + 4 + 16 * i + 12], PackLeFloat(1.5f), 4);
+  SetInitialPosition(Root(), &Root()->ply_status[0]);
+  const int damaged = BookSlot(Root()->position.hash_key);
+  const uint32_t damaged_offset = UnpackLe32(Bytes(book, 4 * damaged));
+  const uint32_t other_offset = clusters[0].first == damaged ? clusters[1].second : clusters[0].second;
+  const BookDamage cases[] = {
+      {"index word inside the index", 4 * static_cast<size_t>(damaged), 0x100, "lies inside the index"},
+      {"index word at another slot's cluster", 4 * static_cast<size_t>(damaged), other_offset,
+       "holds moves of another position"},
+      {"index word at the trailer", 4 * static_cast<size_t>(damaged), static_cast<uint32_t>(book.size() - 4),
+       "cut short"},
+      {"index word past the end", 4 * static_cast<size_t>(damaged), 0x7FFFFF00u, "cannot be read"},
+      {"count running into the trailer", damaged_offset, static_cast<uint32_t>((book.size() - damaged_offset) / 16 + 1),
+       "cut short"},
+      {"count running into the next cluster", damaged_offset, UnpackLe32(Bytes(book, damaged_offset)) + 1,
+       "holds moves of another position"},
+  };
+  for (const BookDamage& c : cases) {
+    std::string damaged_book = book;
+    memcpy(&damaged_book[c.at], PackLe32(c.value), 4);
+    // What clearing must give: every learned value of every other cluster is 0, nothing else changes.
+    std::string expected = damaged_book;
+    for (const auto& [slot, offset] : clusters)
+      if (slot != damaged)
+        for (uint32_t i = 0; i < UnpackLe32(Bytes(book, offset)); i++)
+          memcpy(&expected[offset + 4 + 16 * i + 12], PackLeFloat(0.0f), 4);
+    WriteWholeFile(directory_ + "/book.bin", damaged_book);
+    EngineRun run = Run("learn clear\nquit\n");
+    EXPECT_TRUE(Has(run, c.message)) << c.what << run.output;
+    EXPECT_TRUE(Has(run, "ERROR!  the learned values of book.bin could not all be cleared.\n")) << c.what;
+    EXPECT_TRUE(Book() == expected) << c.what;
+    EXPECT_EQ(run.exit_code, 0) << c.what;
+  }
 }
 
 TEST(AnnotationMask, MarksReadLeftToRight) {
