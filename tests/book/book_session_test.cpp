@@ -321,8 +321,9 @@ TEST_F(BookSessionTest, FailedBuildLeavesTheGoodBookInPlaceAndInUse) {
     signal(SIGXFSZ, saved_handler);
     EXPECT_TRUE(Has(run, c.message)) << what << run.output;
     // A number that is none stops the command before any build.
-    if (!strstr(c.message, "not a number"))
+    if (!strstr(c.message, "not a number")) {
       EXPECT_TRUE(Has(run, "ERROR!  book not built, book.bin left as it was.\n")) << what << run.output;
+    }
     EXPECT_FALSE(Has(run, "unique positions")) << what << run.output;
     EXPECT_TRUE(Has(run, "move e4\n")) << what << run.output;
     EXPECT_TRUE(UsedBook()) << what << Log();
