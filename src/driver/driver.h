@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "board/board.h"
+#include "platform/files.h"
 #include "search/search.h"
 
 // The one engine-wide record. Zero-filled at allocation; SetSearchDefaults writes the defaults.
@@ -188,6 +189,10 @@ extern int shell_escape_allowed;
 // Reads one line of at most size - 1 characters (the rest of a longer line is
 // dropped), without its line end and with its first carriage return a blank.
 bool ReadFileLine(FILE* file, char* line, size_t size);
+// Puts a file written for the user in place once it is complete; false, with
+// "unable to write %s.", when some of it could not be written (a file already
+// there then stays as it was).
+bool CommitUserFile(ReplacementFile* replacement);
 // Puts text into command_line and runs it (the outer command's words are lost).
 int RunNestedCommand(SearchBlock* block, const char* format, ...) __attribute__((format(printf, 2, 3)));
 

@@ -28,10 +28,15 @@ bool ReadFileLine(FILE* file, char* line, size_t size) {
 static void WriteLogTail(int count, const char* file_name) {
   FILE* log = fopen(log_file_name, "rb");
   if (!log) return;
-  FILE* output = file_name[0] ? fopen(file_name, "wb") : stdout;
-  if (!output) {
-    fclose(log);
-    return;
+  ReplacementFile replacement;
+  FILE* output = stdout;
+  if (file_name[0]) {
+    output = OpenReplacementFile(&replacement, file_name) == 0 ? replacement.file : nullptr;
+    if (!output) {
+      printf("unable to open %s for write.\n", file_name);
+      fclose(log);
+      return;
+    }
   }
   char line[command_line_size];
   long lines = 0;
@@ -41,7 +46,7 @@ static void WriteLogTail(int count, const char* file_name) {
   }
   while (ReadFileLine(log, line, sizeof line)) fprintf(output, "%s\n", line);
   fclose(log);
-  if (output != stdout) fclose(output);
+  if (output != stdout) CommitUserFile(&replacement);
   fflush(stdout);
 }
 
