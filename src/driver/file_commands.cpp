@@ -72,7 +72,9 @@ int RunLogCommand(SearchBlock* block) {
   } else if (word[0] >= '0' && word[0] <= '9') {
     if (log_number == 0) log_number = ReadInteger(word);
   } else {
-    WriteLogTail(ReadInteger(word), tokens[2]);
+    // The file name keeps its slashes.
+    token_count = SplitLine(command_line, tokens, " \t=");
+    WriteLogTail(ReadInteger(tokens[1]), tokens[2]);
   }
   return 1;
 }

@@ -345,3 +345,21 @@ TEST(Annotate, TagTextsAreShownAsWrittenInHtmlAndLatex) {
   EXPECT_EQ(document.find("\\input"), std::string::npos);
 }
 }  // namespace
+
+namespace {
+TEST(Annotate, AnOutputThatCannotBeCompletedLeavesTheEarlierOne) {
+  std::string directory = MakeTemporaryDirectory();
+  WriteTextFile(directory, "game.pgn", ReadWholeFile(DataFile("annotate_games.pgn")));
+  const std::string earlier = "  1.      e4      e5\n";
+  WriteTextFile(directory, "game.pgn.can", earlier);
+  EngineLaunch launch;
+  launch.input = "sd 2\nannotate game.pgn wb 1-999 9 1 1\n";
+  launch.working_directory = directory;
+  // Room for the earlier output, not for the two games' text.
+  launch.file_size_limit = 300;
+  EngineRun run = RunEngine(launch);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.output.find("unable to write game.pgn.can.\n"), std::string::npos) << run.output;
+  EXPECT_EQ(ReadWholeFile(directory + "/game.pgn.can"), earlier);
+}
+}  // namespace
