@@ -162,6 +162,8 @@ bool ChooseSides(const AnnotationRequest& request, GameState* game) {
 
 int SearchForAnnotation(SearchBlock* root, int side, int root_list_ready) {
   root->ply_status[1] = root->ply_status[0];
+  // The board a command shows or writes during the search.
+  saved_position = root->position;
   WipeHashTables();
   return DeepenIteratively(side, 4, root_list_ready);
 }

@@ -74,6 +74,8 @@ void SearchAndJudge(SearchBlock* block) {
   previous_pv.path_depth = 0;
   s.engine_thinking = 1;
   block->ply_status[1] = block->ply_status[0];
+  // The board a command shows or writes during the search.
+  saved_position = block->position;
   DeepenIteratively(wtm, 1, 0);
   s.engine_thinking = 0;
   totals.nodes += block->node_count;
