@@ -305,6 +305,11 @@ extern char pgn_line[command_line_size];
 extern int pgn_line_count;
 extern int pgn_line_pending;
 extern int play_count;
+// Set by a reader that sets up each game itself: a FEN tag's value is kept in
+// pgn_fen_tag instead of being run at once, since the tag of the next game may
+// be read while the moves of this one are still being played.
+extern int pgn_keep_fen_tag;
+extern char pgn_fen_tag[command_line_size];
 // The next item of a PGN file into command_line: -1 end of file, 0 a move
 // token, 1 a tag line, 2 (mode 1) the first word of a comment or variation.
 // No file resets the reader; mode -1 drops the rest of the line first; mode -2

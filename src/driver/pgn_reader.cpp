@@ -7,6 +7,8 @@ char pgn_line[command_line_size];
 int pgn_line_count = 0;
 int pgn_line_pending = 0;
 int play_count = 0;
+int pgn_keep_fen_tag = 0;
+char pgn_fen_tag[command_line_size];
 
 namespace {
 
@@ -94,6 +96,10 @@ int ReadTagLine(const char* text) {
       CopyBoundedText(entry.tag, value, tag_size);
       return 1;
     }
+  }
+  if (strstr(name, "FEN") && pgn_keep_fen_tag) {
+    CopyBoundedText(pgn_fen_tag, value, sizeof pgn_fen_tag);
+    return 0;
   }
   if (strstr(name, "FEN")) {
     RunNestedCommand(engine_state->search_blocks[0], "setboard %s", value);

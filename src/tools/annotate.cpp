@@ -101,14 +101,10 @@ void WriteGameHeader(const AnnotationRequest& request, FILE* out) {
   const char* end = request.line_end;
   auto shown = [&](const char* text) { return Shown(request, text); };
   if (request.kind == latex_output) {
-    fprintf(out, "\\textbf{\\sc %s ", shown(tag_white));
-    fprintf(out, "%s -- ", shown(tag_white_elo));
-    fprintf(out, "%s ", shown(tag_black));
-    fprintf(out, "%s}%s\n", shown(tag_black_elo), end);
-    fprintf(out, "{\\em %s, ", shown(tag_site));
-    fprintf(out, "%s}%s\n", shown(tag_date), end);
-    fprintf(out, "{\\small %s, ", shown(tag_event));
-    fprintf(out, "Round: %s}%s\n", shown(tag_round), end);
+    fprintf(out, "\\textbf{\\sc %s %s -- %s %s}%s\n", shown(tag_white), shown(tag_white_elo), shown(tag_black),
+            shown(tag_black_elo), end);
+    fprintf(out, "{\\em %s, %s}%s\n", shown(tag_site), shown(tag_date), end);
+    fprintf(out, "{\\small %s, Round: %s}%s\n", shown(tag_event), shown(tag_round), end);
     fprintf(out, "\\begin{mainline}{%s}{Tolven v%s}\n", shown(tag_result), version_text);
     return;
   }
@@ -386,6 +382,22 @@ bool OpenAnnotationOutput(const AnnotationRequest& request, GameState* game) {
   return true;
 }
 
+// Sets up the game whose tags were just read: its FEN tag's position or the normal start.
+void SetUpGameStart(SearchBlock* block) {
+  start_fen[0] = 0;
+  SetInitialPosition(block, &block->ply_status[0]);
+  if (pgn_fen_tag[0]) {
+    // The set-up runs as a command: the game's first move waits in command_line.
+    char first_move[command_line_size];
+    CopyBoundedText(first_move, command_line, sizeof first_move);
+    RunNestedCommand(block, "setboard %s", pgn_fen_tag);
+    CopyBoundedText(command_line, first_move, sizeof command_line);
+    pgn_fen_tag[0] = 0;
+  }
+  block->ply_status[1] = block->ply_status[0];
+  engine_state->game_move_number = 1;
+}
+
 void ReadRequest(AnnotationRequest* request) {
   const char* command = tokens[0];
   request->kind = strcmp(command, "annotateh") == 0 ? html_output
@@ -439,6 +451,8 @@ void AnnotateGameFile(SearchBlock* block) {
   annotation_active = 1;
   swindle_enabled = 0;
   ponder_enabled = 0;
+  pgn_keep_fen_tag = 1;
+  pgn_fen_tag[0] = 0;
   ReadPgnItem(nullptr, 0);
   int item = ReadPgnItem(game.pgn, 0);
   for (bool first_game = true; item != -1; first_game = false) {
@@ -450,13 +464,10 @@ void AnnotateGameFile(SearchBlock* block) {
     analysis.played_line.pathl = 0;
     block->pv_lines[0].pathl = 0;
     block->pv_lines[0].path_depth = 0;
-    // Each game starts from its own FEN tag or from the normal start, never from an earlier game's.
-    start_fen[0] = 0;
-    SetInitialPosition(block, &block->ply_status[0]);
-    block->ply_status[1] = block->ply_status[0];
-    s.game_move_number = 1;
     while (item == 1) item = ReadPgnItem(game.pgn, 0);
     if (item == -1) break;
+    // Each game starts from its own FEN tag or from the normal start, never from an earlier game's.
+    SetUpGameStart(block);
     // A FEN tag may have set up a position with black to move: its first move gets its number.
     game.side = wtm;
     game.pending = wtm == 0;
@@ -472,6 +483,8 @@ void AnnotateGameFile(SearchBlock* block) {
     CommitUserFile(&game.replacement);
   }
   fclose(game.pgn);
+  pgn_keep_fen_tag = 0;
+  pgn_fen_tag[0] = 0;
   swindle_enabled = saved_swindle;
   s.fixed_move_time = 0;
   annotation_active = 0;

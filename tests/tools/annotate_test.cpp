@@ -270,26 +270,31 @@ std::vector<std::string> ShortHeader(const char* white, const char* black, const
 }
 
 TEST(Annotate, GamesSetUpWithoutTheNormalCastlingRights) {
-  // Each game starts from its own FEN or from the normal start; a game that
-  // castles only where its rights allow it comes before a normal game.
+  // Each game starts from its own FEN or from the normal start. The set-up game,
+  // black to move with only one castling right, follows a normal game (its FEN
+  // tag is read while that game's last move is still to be played) and comes
+  // before another.
   std::string directory = MakeTemporaryDirectory();
-  WriteTextFile(directory, "two.pgn",
-                "[White \"Ann\"]\n[Black \"Bob\"]\n[Result \"*\"]\n[FEN \"4k3/8/8/8/8/8/8/4K2R b K - 0 1\"]\n\n"
+  WriteTextFile(directory, "three.pgn",
+                "[White \"Cid\"]\n[Black \"Dan\"]\n[Result \"*\"]\n\n1. e4 e5 2. Nf3 Nc6 *\n\n"
+                "[FEN \"4k3/8/8/8/8/8/8/4K2R b K - 0 1\"]\n[White \"Ann\"]\n[Black \"Bob\"]\n[Result \"*\"]\n\n"
                 "1... Kd7 2. O-O Ke6 *\n\n"
-                "[White \"Cid\"]\n[Black \"Dan\"]\n[Result \"*\"]\n\n1. e4 e5 2. Nf3 Nc6 *\n");
+                "[White \"Cid\"]\n[Black \"Dan\"]\n[Result \"*\"]\n\n1. d4 d5 *\n");
   EngineRun run = Annotate(directory,
                            "[White \"Ann\"]\n[Black \"Bob\"]\n[Result \"*\"]\n"
                            "[FEN \"r3k2r/ppp2ppp/8/8/8/8/PPP2PPP/R3K2R w - - 0 1\"]\n\n1. Kd2 Kd7 2. Ke2 Ke7 *\n",
-                           "annotate two.pgn wb 1-999 9 1 1\n"
+                           "annotate three.pgn wb 1-999 9 1 1\n"
                            "annotate game.pgn wb 1-999 0.5 1 1\n"
                            // The game position afterwards is the last game's end, with no castling rights.
                            "savepos\nO-O\nRhd1\nsavepos\nquit\n");
   EXPECT_EQ(run.exit_code, 0) << run.output;
-  ExpectLinesMatch(ReadWholeFile(directory + "/two.pgn.can"),
-                   Joined({ShortHeader("Ann", "Bob", "+9.00"),
+  ExpectLinesMatch(ReadWholeFile(directory + "/three.pgn.can"),
+                   Joined({ShortHeader("Cid", "Dan", "+9.00"),
+                           {"  1.      e4      e5", "  2.     Nf3     Nc6", "", "       * "},
+                           ShortHeader("Ann", "Bob", "+9.00"),
                            {"  1.     ...     Kd7", "  2.     O-O     Ke6", "", "       * "},
                            ShortHeader("Cid", "Dan", "+9.00"),
-                           {"  1.      e4      e5", "  2.     Nf3     Nc6", "", "       * "}}));
+                           {"  1.      d4      d5", "", "       * "}}));
   // The kings have left the squares castling needs: no move of the output comes from a castling.
   ExpectLinesMatch(ReadWholeFile(directory + "/game.pgn.can"),
                    Joined({ShortHeader("Ann", "Bob", "+0.50"),
