@@ -7,14 +7,15 @@ using CommandHandler = int (*)(SearchBlock* block);
 
 // The keyword of the table row being run (for messages of the handler).
 extern const char* matched_keyword;
-// Where a command writes: the file named by the second word, or standard output without one.
+// Where a command writes: a file, or standard output.
 struct CommandOutput {
   FILE* file;
   bool to_file;
   ReplacementFile replacement;
 };
-// False (with the message) when the file cannot be opened.
-bool OpenCommandOutput(CommandOutput* output);
+// The named file, or standard output for no name or an empty one; false (with
+// the message) when the file cannot be opened.
+bool OpenCommandOutput(CommandOutput* output, const char* name);
 // Puts a file in place; false (with the message) when it could not be written in full.
 bool FinishCommandOutput(CommandOutput* output);
 // The result of a word that is a command only in xboard mode.

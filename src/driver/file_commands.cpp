@@ -28,16 +28,12 @@ bool ReadFileLine(FILE* file, char* line, size_t size) {
 static void WriteLogTail(int count, const char* file_name) {
   FILE* log = fopen(log_file_name, "rb");
   if (!log) return;
-  ReplacementFile replacement;
-  FILE* output = stdout;
-  if (file_name[0]) {
-    output = OpenReplacementFile(&replacement, file_name) == 0 ? replacement.file : nullptr;
-    if (!output) {
-      printf("unable to open %s for write.\n", file_name);
-      fclose(log);
-      return;
-    }
+  CommandOutput destination;
+  if (!OpenCommandOutput(&destination, file_name)) {
+    fclose(log);
+    return;
   }
+  FILE* output = destination.file;
   char line[command_line_size];
   long lines = 0;
   while (lines < 99999999 && ReadFileLine(log, line, sizeof line)) lines++;
@@ -46,8 +42,7 @@ static void WriteLogTail(int count, const char* file_name) {
   }
   while (ReadFileLine(log, line, sizeof line)) fprintf(output, "%s\n", line);
   fclose(log);
-  if (output != stdout) CommitUserFile(&replacement);
-  fflush(stdout);
+  FinishCommandOutput(&destination);
 }
 
 int RunLogCommand(SearchBlock* block) {

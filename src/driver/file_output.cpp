@@ -9,12 +9,12 @@ bool CommitUserFile(ReplacementFile* replacement) {
   return false;
 }
 
-bool OpenCommandOutput(CommandOutput* output) {
-  output->to_file = token_count >= 2;
+bool OpenCommandOutput(CommandOutput* output, const char* name) {
+  output->to_file = name && name[0];
   output->file = stdout;
   if (!output->to_file) return true;
-  output->file = OpenReplacementFile(&output->replacement, tokens[1]) == 0 ? output->replacement.file : nullptr;
-  if (!output->file) printf("unable to open %s for write.\n", tokens[1]);
+  output->file = OpenReplacementFile(&output->replacement, name) == 0 ? output->replacement.file : nullptr;
+  if (!output->file) printf("unable to open %s for write.\n", name);
   return output->file != nullptr;
 }
 

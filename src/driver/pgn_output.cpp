@@ -71,7 +71,7 @@ int RunSaveGameCommand(SearchBlock* block) {
   // A file name keeps its slashes.
   token_count = SplitLine(command_line, tokens, " \t=");
   CommandOutput destination;
-  if (!OpenCommandOutput(&destination)) return 1;
+  if (!OpenCommandOutput(&destination, token_count >= 2 ? tokens[1] : nullptr)) return 1;
   FILE* output = destination.file;
   WriteTagLines(output);
   int half_moves = GameHalfMoves();

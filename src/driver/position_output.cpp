@@ -105,7 +105,7 @@ int RunSavePositionCommand(SearchBlock* block) {
     return 1;
   }
   CommandOutput output;
-  if (!OpenCommandOutput(&output)) return 1;
+  if (!OpenCommandOutput(&output, token_count >= 2 ? tokens[1] : nullptr)) return 1;
   fprintf(output.file, "setboard %s\n", text);
   if (output.to_file) fprintf(output.file, "exit\n");
   if (!FinishCommandOutput(&output)) return 1;
