@@ -85,7 +85,8 @@ TEST(FileOutput, DevicesAndStandardOutputAreWrittenDirectly) {
   EXPECT_NE(run.output.find("unable to write /dev/full.\n", full + 1), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("PGN save complete."), std::string::npos) << run.output;
   // Standard output as the file: the line, its exit and the message, and /dev stays as it was.
-  EXPECT_NE(run.output.find("setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq\nexit\nFEN save complete.\n"),
+  EXPECT_NE(run.output.find("setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq\n"
+                            "exit\nFEN save complete.\n"),
             std::string::npos)
       << run.output;
   EXPECT_TRUE(PathExists("/dev/full"));

@@ -320,7 +320,8 @@ void ExpectOnlyOwnMarkup(const std::string& page) {
     } else if (page[at] == '>') {
       size_t open = page.rfind('<', at);
       size_t close = at == 0 ? std::string::npos : page.rfind('>', at - 1);
-      EXPECT_TRUE(open != std::string::npos && (close == std::string::npos || close < open)) << "raw > at " << page.substr(at, 40);
+      EXPECT_TRUE(open != std::string::npos && (close == std::string::npos || close < open))
+          << "raw > at " << page.substr(at, 40);
     }
   }
 }
@@ -342,7 +343,8 @@ TEST(Annotate, TagTextsAreShownAsWrittenInHtmlAndLatex) {
   ExpectOnlyOwnMarkup(page);
 
   std::string document = ReadWholeFile(directory + "/game.pgn.tex");
-  const std::string black = "Bob \\textbackslash{}input\\{x\\} \\$1 \\& \\#2 \\textasciicircum{}3 \\_4 \\textasciitilde{}5 \\%6";
+  const std::string black =
+      "Bob \\textbackslash{}input\\{x\\} \\$1 \\& \\#2 \\textasciicircum{}3 \\_4 \\textasciitilde{}5 \\%6";
   EXPECT_NE(document.find("\\textbf{\\sc Ann <Example>  -- " + black + " }\\\\\n"), std::string::npos) << document;
   EXPECT_NE(document.find("{\\small <b>Club</b> \\& friends, Round: ?}\\\\\n"), std::string::npos) << document;
   EXPECT_NE(document.find("{\\small annotating for player \\textbackslash{}input\\{x\\}\\\\\n"), std::string::npos)
