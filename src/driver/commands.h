@@ -7,9 +7,17 @@ using CommandHandler = int (*)(SearchBlock* block);
 
 // The keyword of the table row being run (for messages of the handler).
 extern const char* matched_keyword;
-// The file named by the second word, opened for writing, or standard output
-// without one; null (with the message) when it cannot be opened.
-FILE* OpenCommandOutput();
+// Where a command writes: a file, or standard output.
+struct CommandOutput {
+  FILE* file;
+  bool to_file;
+  ReplacementFile replacement;
+};
+// The named file, or standard output for no name or an empty one; false (with
+// the message) when the file cannot be opened.
+bool OpenCommandOutput(CommandOutput* output, const char* name);
+// Puts a file in place; false (with the message) when it could not be written in full.
+bool FinishCommandOutput(CommandOutput* output);
 // The result of a word that is a command only in xboard mode.
 inline int XboardOnlyResult() { return xboard_mode ? 1 : 0; }
 

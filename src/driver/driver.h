@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "board/board.h"
+#include "platform/files.h"
 #include "search/search.h"
 
 // The one engine-wide record. Zero-filled at allocation; SetSearchDefaults writes the defaults.
@@ -188,6 +189,10 @@ extern int shell_escape_allowed;
 // Reads one line of at most size - 1 characters (the rest of a longer line is
 // dropped), without its line end and with its first carriage return a blank.
 bool ReadFileLine(FILE* file, char* line, size_t size);
+// Puts a file written for the user in place once it is complete; false, with
+// "unable to write %s.", when some of it could not be written (a file already
+// there then stays as it was).
+bool CommitUserFile(ReplacementFile* replacement);
 // Puts text into command_line and runs it (the outer command's words are lost).
 int RunNestedCommand(SearchBlock* block, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
@@ -304,6 +309,11 @@ extern int play_count;
 // one set up a position: a game without a FEN tag starts from the normal start.
 extern int pgn_game_number;
 extern int pgn_game_fen;
+// Set by a reader that sets up each game itself: a FEN tag's value is kept in
+// pgn_fen_tag instead of being run at once, since the tag of the next game may
+// be read while the moves of this one are still being played.
+extern int pgn_keep_fen_tag;
+extern char pgn_fen_tag[command_line_size];
 // The next item of a PGN file into command_line: -1 end of file, 0 a move
 // token, 1 a tag line, 2 (mode 1) the first word of a comment or variation.
 // No file resets the reader; mode -1 drops the rest of the line first; mode -2

@@ -63,15 +63,15 @@ void ListTerms() {
 void SaveTerms(const char* name) {
   char path[token_size + 8];
   snprintf(path, sizeof path, "%s.tpf", name);
-  FILE* file = fopen(path, "wb");
-  if (!file) {
+  ReplacementFile replacement;
+  if (OpenReplacementFile(&replacement, path) != 0) {
     printf("ERROR.  Unable to open %s for writing\n", name);
     return;
   }
   printf("saving to file \"%s\"\n", path);
-  WriteTermRows(file, false);
-  fprintf(file, "exit");
-  fclose(file);
+  WriteTermRows(replacement.file, false);
+  fprintf(replacement.file, "exit");
+  CommitUserFile(&replacement);
 }
 
 // Everything derived from the terms, and the game position's material balance.
@@ -127,11 +127,12 @@ int ChangeTerm(SearchBlock* block) {
 }
 
 void SavePersonality(const char* word, const char* path) {
-  FILE* file = fopen(path, "wb");
-  if (!file) {
+  ReplacementFile replacement;
+  if (OpenReplacementFile(&replacement, path) != 0) {
     printf("ERROR.  Unable to open personality file %s for writing\n", word);
     return;
   }
+  FILE* file = replacement.file;
   printf("saving personality to file \"%s\"\n", path);
   fprintf(file, "# Tolven v%s personality file\n", version_text);
   fprintf(file, "extension/onerep      %4.2f\n", extension_onerep * 0.25);
@@ -139,7 +140,7 @@ void SavePersonality(const char* word, const char* path) {
   fprintf(file, "extension/mate        %4.2f\n", extension_mate * 0.25);
   fprintf(file, "selective             %d %d\n", null_reduction_min / 4 - 1, null_reduction_max / 4 - 1);
   WriteTermRows(file, true);
-  fclose(file);
+  CommitUserFile(&replacement);
 }
 
 void LoadPersonality(SearchBlock* block, const char* path) {

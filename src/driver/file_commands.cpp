@@ -28,11 +28,12 @@ bool ReadFileLine(FILE* file, char* line, size_t size) {
 static void WriteLogTail(int count, const char* file_name) {
   FILE* log = fopen(log_file_name, "rb");
   if (!log) return;
-  FILE* output = file_name[0] ? fopen(file_name, "wb") : stdout;
-  if (!output) {
+  CommandOutput destination;
+  if (!OpenCommandOutput(&destination, file_name)) {
     fclose(log);
     return;
   }
+  FILE* output = destination.file;
   char line[command_line_size];
   long lines = 0;
   while (lines < 99999999 && ReadFileLine(log, line, sizeof line)) lines++;
@@ -41,8 +42,7 @@ static void WriteLogTail(int count, const char* file_name) {
   }
   while (ReadFileLine(log, line, sizeof line)) fprintf(output, "%s\n", line);
   fclose(log);
-  if (output != stdout) fclose(output);
-  fflush(stdout);
+  FinishCommandOutput(&destination);
 }
 
 int RunLogCommand(SearchBlock* block) {
@@ -67,7 +67,9 @@ int RunLogCommand(SearchBlock* block) {
   } else if (word[0] >= '0' && word[0] <= '9') {
     if (log_number == 0) log_number = ReadInteger(word);
   } else {
-    WriteLogTail(ReadInteger(word), tokens[2]);
+    // The file name keeps its slashes.
+    token_count = SplitLine(command_line, tokens, " \t=");
+    WriteLogTail(ReadInteger(tokens[1]), tokens[2]);
   }
   return 1;
 }

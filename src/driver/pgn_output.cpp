@@ -70,8 +70,9 @@ void StoreTagValue(char* tag, const char* value) {
 int RunSaveGameCommand(SearchBlock* block) {
   // A file name keeps its slashes.
   token_count = SplitLine(command_line, tokens, " \t=");
-  FILE* output = OpenCommandOutput();
-  if (!output) return 1;
+  CommandOutput destination;
+  if (!OpenCommandOutput(&destination, token_count >= 2 ? tokens[1] : nullptr)) return 1;
+  FILE* output = destination.file;
   WriteTagLines(output);
   int half_moves = GameHalfMoves();
   bool black_first = GameStartsWithBlack(half_moves);
@@ -81,7 +82,7 @@ int RunSaveGameCommand(SearchBlock* block) {
     fprintf(output, "[FEN \"%s\"]\n[SetUp \"1\"]\n", standard_fen_black_to_move);
   fprintf(output, "\n");
   WriteMovetext(output, half_moves, black_first);
-  if (output != stdout) fclose(output);
+  if (!FinishCommandOutput(&destination)) return 1;
   printf("PGN save complete.\n");
   fflush(stdout);
   return 1;

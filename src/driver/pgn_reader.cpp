@@ -9,6 +9,8 @@ int pgn_line_pending = 0;
 int play_count = 0;
 int pgn_game_number = 0;
 int pgn_game_fen = 0;
+int pgn_keep_fen_tag = 0;
+char pgn_fen_tag[command_line_size];
 
 namespace {
 
@@ -100,8 +102,12 @@ int ReadTagLine(const char* text) {
       return 1;
     }
   }
+  if (strstr(name, "FEN")) pgn_game_fen = 1;
+  if (strstr(name, "FEN") && pgn_keep_fen_tag) {
+    CopyBoundedText(pgn_fen_tag, value, sizeof pgn_fen_tag);
+    return 0;
+  }
   if (strstr(name, "FEN")) {
-    pgn_game_fen = 1;
     RunNestedCommand(engine_state->search_blocks[0], "setboard %s", value);
     return 0;
   }

@@ -2,15 +2,60 @@
 
 #include "driver/commands.h"
 
+namespace {
+
+// The game's own position: while a search runs, the root block holds the node
+// being searched (and, while pondering, the predicted reply), never the game.
+struct GamePosition {
+  int8_t board[64];
+  PlyStatus status;
+  int side;
+};
+
+// The board after side's move, for the reply the opponent has just made while the engine pondered on it.
+void MakeMoveOnBoard(int8_t* board, Move move, int side) {
+  int from = MoveFrom(move), to = MoveTo(move), piece = MovePiece(move);
+  int promote = MovePromote(move);
+  int8_t man = board[from];
+  if (piece == pawn && FileOf(from) != FileOf(to) && board[to] == 0) board[side ? to - 8 : to + 8] = 0;
+  if (piece == king && (to - from == 2 || from - to == 2)) {
+    int rook_from = to > from ? from + 3 : from - 4, rook_to = to > from ? from + 1 : from - 1;
+    board[rook_to] = board[rook_from];
+    board[rook_from] = 0;
+  }
+  board[from] = 0;
+  board[to] = promote ? static_cast<int8_t>(signed_piece_code[side][promote]) : man;
+}
+
+GamePosition ReadGamePosition(SearchBlock* block) {
+  SearchBlock* root = engine_state->search_blocks[0];
+  GamePosition game;
+  game.status = root->ply_status[0];
+  game.side = wtm;
+  if (!EngineIsBusy()) {
+    memcpy(game.board, block->position.board, sizeof game.board);
+    return game;
+  }
+  memcpy(game.board, saved_position.board, sizeof game.board);
+  // The predicted reply came while pondering: the search goes on after it, the game is past it.
+  bool reply_made = engine_state->engine_thinking && !analysis_active && search_interrupt == 1 && ponder_move;
+  if (reply_made) {
+    MakeMoveOnBoard(game.board, ponder_move, wtm);
+    game.status = root->ply_status[1];
+    game.side = wtm ^ 1;
+  }
+  return game;
+}
+
 // The position as FEN fields: placement, side, castling and en passant.
-static void DescribePosition(SearchBlock* block, char* text, size_t size) {
+void DescribePosition(const GamePosition& game, char* text, size_t size) {
   static const char white_letters[] = " PNBRQK";
   static const char black_letters[] = " pnbrqk";
   size_t length = 0;
   auto append = [&](char c) {
     if (length + 1 < size) text[length++] = c;
   };
-  const int8_t* board = block->position.board;
+  const int8_t* board = game.board;
   for (int rank = 7; rank >= 0; rank--) {
     int empty = 0;
     for (int file = 0; file < 8; file++) {
@@ -27,9 +72,9 @@ static void DescribePosition(SearchBlock* block, char* text, size_t size) {
     if (rank > 0) append('/');
   }
   append(' ');
-  append(wtm ? 'w' : 'b');
+  append(game.side ? 'w' : 'b');
   append(' ');
-  const PlyStatus& status = block->ply_status[0];
+  const PlyStatus& status = game.status;
   int white = status.castle_status[1] > 0 ? status.castle_status[1] : 0;
   int black = status.castle_status[0] > 0 ? status.castle_status[0] : 0;
   if (white & 1) append('K');
@@ -48,29 +93,22 @@ static void DescribePosition(SearchBlock* block, char* text, size_t size) {
   text[length] = 0;
 }
 
-FILE* OpenCommandOutput() {
-  if (token_count < 2) return stdout;
-  FILE* output = fopen(tokens[1], "wb");
-  if (!output) printf("unable to open %s for write.\n", tokens[1]);
-  return output;
-}
+}  // namespace
 
 int RunSavePositionCommand(SearchBlock* block) {
   // A file name keeps its slashes.
   token_count = SplitLine(command_line, tokens, " \t=");
   char text[256];
-  DescribePosition(block, text, sizeof text);
+  DescribePosition(ReadGamePosition(block), text, sizeof text);
   if (token_count >= 2 && strcmp(tokens[1], "*") == 0) {
     CopyBoundedText(start_fen, text, sizeof start_fen);
     return 1;
   }
-  FILE* output = OpenCommandOutput();
-  if (!output) return 1;
-  fprintf(output, "setboard %s\n", text);
-  if (output != stdout) {
-    fprintf(output, "exit\n");
-    fclose(output);
-  }
+  CommandOutput output;
+  if (!OpenCommandOutput(&output, token_count >= 2 ? tokens[1] : nullptr)) return 1;
+  fprintf(output.file, "setboard %s\n", text);
+  if (output.to_file) fprintf(output.file, "exit\n");
+  if (!FinishCommandOutput(&output)) return 1;
   printf("FEN save complete.\n");
   fflush(stdout);
   return 1;

@@ -90,6 +90,8 @@ int PonderOpponentReply(int wtm) {
     fflush(stdout);
   }
   KeepGameReplies(root, wtm);
+  // The game's board, for the commands that show or write it while the board holds the prediction.
+  saved_position = root->position;
   Move predicted = ponder_move;
   PlayMove(root, 0, predicted, wtm);
   Move last_move = opponent_last_move;

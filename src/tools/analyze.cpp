@@ -17,6 +17,7 @@ static void SearchUntilInput(SearchBlock* root) {
   previous_pv.path_depth = 0;
   previous_pv.pathl = 0;
   root->ply_status[1] = root->ply_status[0];
+  saved_position = root->position;
   search_interrupt = 0;
   DeepenIteratively(wtm, 1, 0);
   state.engine_pondering = 0;

@@ -41,7 +41,9 @@ MoveAnalysis analysis;
 
 struct GameState {
   FILE* pgn;
-  FILE* out;
+  FILE* out;  // null until the first game shows what to annotate
+  ReplacementFile replacement;
+  char output_name[token_size + 8];
   int side;
   bool annotate_side[2];
   // White's move was followed by variations: black's reply needs its number again.
@@ -53,12 +55,27 @@ const char* const line_ends[3] = {"", "<br>", "\\\\"};
 
 bool IsColourText(const char* text) { return strlen(text) <= 2; }
 
+// The sides a colour text selects (index 1 white); false when it names none.
+bool ReadColours(const char* side, bool annotate_side[2]) {
+  bool both = strcmp(side, "wb") == 0 || strcmp(side, "bw") == 0;
+  annotate_side[1] = both || strcmp(side, "w") == 0;
+  annotate_side[0] = both || strcmp(side, "b") == 0;
+  return annotate_side[0] || annotate_side[1];
+}
+
+// A text of the game as the output shows it literally: a tag must not become markup or a command.
+const char* Shown(const AnnotationRequest& request, const char* text) {
+  if (request.kind == html_output) return EscapeHtmlText(text);
+  if (request.kind == latex_output) return EscapeLatexText(text);
+  return text;
+}
+
 // The sentence that says which moves are annotated.
 const char* DescribeSides(const AnnotationRequest& request) {
-  static char text[token_size + 32];
+  static char text[escaped_text_size + 32];
   const char* side = request.side_text;
   if (!IsColourText(side))
-    snprintf(text, sizeof text, "annotating for player %s", side);
+    snprintf(text, sizeof text, "annotating for player %s", Shown(request, side));
   else if (strcmp(side, "bw") == 0 || strcmp(side, "wb") == 0)
     snprintf(text, sizeof text, "annotating both black and white moves.");
   else if (strchr(side, 'b'))
@@ -82,22 +99,24 @@ void ReadMoveRange(const char* text, AnnotationRequest* request) {
 
 void WriteGameHeader(const AnnotationRequest& request, FILE* out) {
   const char* end = request.line_end;
+  auto shown = [&](const char* text) { return Shown(request, text); };
   if (request.kind == latex_output) {
-    fprintf(out, "\\textbf{\\sc %s %s -- %s %s}%s\n", tag_white, tag_white_elo, tag_black, tag_black_elo, end);
-    fprintf(out, "{\\em %s, %s}%s\n", tag_site, tag_date, end);
-    fprintf(out, "{\\small %s, Round: %s}%s\n", tag_event, tag_round, end);
-    fprintf(out, "\\begin{mainline}{%s}{Tolven v%s}\n", tag_result, version_text);
+    fprintf(out, "\\textbf{\\sc %s %s -- %s %s}%s\n", shown(tag_white), shown(tag_white_elo), shown(tag_black),
+            shown(tag_black_elo), end);
+    fprintf(out, "{\\em %s, %s}%s\n", shown(tag_site), shown(tag_date), end);
+    fprintf(out, "{\\small %s, Round: %s}%s\n", shown(tag_event), shown(tag_round), end);
+    fprintf(out, "\\begin{mainline}{%s}{Tolven v%s}\n", shown(tag_result), version_text);
     return;
   }
-  fprintf(out, "[Event \"%s\"]%s\n", tag_event, end);
-  fprintf(out, "[Site \"%s\"]%s\n", tag_site, end);
-  fprintf(out, "[Date \"%s\"]%s\n", tag_date, end);
-  fprintf(out, "[Round \"%s\"]%s\n", tag_round, end);
-  fprintf(out, "[White \"%s\"]%s\n", tag_white, end);
-  fprintf(out, "[WhiteElo \"%s\"]%s\n", tag_white_elo, end);
-  fprintf(out, "[Black \"%s\"]%s\n", tag_black, end);
-  fprintf(out, "[BlackElo \"%s\"]%s\n", tag_black_elo, end);
-  fprintf(out, "[Result \"%s\"]%s\n", tag_result, end);
+  fprintf(out, "[Event \"%s\"]%s\n", shown(tag_event), end);
+  fprintf(out, "[Site \"%s\"]%s\n", shown(tag_site), end);
+  fprintf(out, "[Date \"%s\"]%s\n", shown(tag_date), end);
+  fprintf(out, "[Round \"%s\"]%s\n", shown(tag_round), end);
+  fprintf(out, "[White \"%s\"]%s\n", shown(tag_white), end);
+  fprintf(out, "[WhiteElo \"%s\"]%s\n", shown(tag_white_elo), end);
+  fprintf(out, "[Black \"%s\"]%s\n", shown(tag_black), end);
+  fprintf(out, "[BlackElo \"%s\"]%s\n", shown(tag_black_elo), end);
+  fprintf(out, "[Result \"%s\"]%s\n", shown(tag_result), end);
   fprintf(out, "[Annotator \"Tolven v%s\"]%s\n", version_text, end);
   fprintf(out, "{%s}%s\n", DescribeSides(request), end);
   fprintf(out, "{using a scoring margin of %s pawns.}%s\n", FormatScoreCompact(request.margin, 1), end);
@@ -107,7 +126,7 @@ void WriteGameHeader(const AnnotationRequest& request, FILE* out) {
 void WriteGameEnd(SearchBlock* root, const AnnotationRequest& request, const GameState& game) {
   FILE* out = game.out;
   const char* end = request.line_end;
-  fprintf(out, "\n       %s %s\n", tag_result, end);
+  fprintf(out, "\n       %s %s\n", Shown(request, tag_result), end);
   if (request.kind == html_output) fprintf(out, "%s\n", end);
   if (request.kind != latex_output) return;
   WriteLatexBoardDiagram(root, game.side, out);
@@ -124,9 +143,7 @@ bool ChooseSides(const AnnotationRequest& request, GameState* game) {
   const char* side = request.side_text;
   game->annotate_side[0] = game->annotate_side[1] = false;
   if (IsColourText(side)) {
-    if (strcmp(side, "w") == 0 || strcmp(side, "wb") == 0 || strcmp(side, "bw") == 0) game->annotate_side[1] = true;
-    if (strcmp(side, "b") == 0 || strcmp(side, "wb") == 0 || strcmp(side, "bw") == 0) game->annotate_side[0] = true;
-    if (game->annotate_side[0] || game->annotate_side[1]) return true;
+    if (ReadColours(side, game->annotate_side)) return true;
     LogPrint(4095, "invalid color specification, retry\n");
     return false;
   }
@@ -141,6 +158,8 @@ bool ChooseSides(const AnnotationRequest& request, GameState* game) {
 
 int SearchForAnnotation(SearchBlock* root, int side, int root_list_ready) {
   root->ply_status[1] = root->ply_status[0];
+  // The board a command shows or writes during the search.
+  saved_position = root->position;
   WipeHashTables();
   return DeepenIteratively(side, 4, root_list_ready);
 }
@@ -215,6 +234,8 @@ void AnalyseMove(SearchBlock* root, const AnnotationRequest& request, int side, 
   s.engine_thinking = 1;
   previous_pv.path_depth = 0;
   previous_pv.pathl = 0;
+  // The root list is built from ply 1: it must hold this game's status, not the last game's.
+  root->ply_status[1] = root->ply_status[0];
   PrepareRootList(side);
   search_depth_limit = request.saved_depth_limit;
   s.fixed_move_time = request.time;
@@ -349,6 +370,34 @@ int AnnotateGameMoves(SearchBlock* root, const AnnotationRequest& request, GameS
   return item;
 }
 
+// Creates the output, written under a stand-in name until it is complete; false (with its message) when it cannot be.
+bool OpenAnnotationOutput(const AnnotationRequest& request, GameState* game) {
+  if (OpenReplacementFile(&game->replacement, game->output_name) != 0) {
+    LogPrint(4095, "unable to open %s for output\n", game->output_name);
+    return false;
+  }
+  game->out = game->replacement.file;
+  if (request.kind == html_output) WriteHtmlPageHead(game->output_name, game->out);
+  if (request.kind == latex_output) WriteLatexPreamble(game->output_name, game->out);
+  return true;
+}
+
+// Sets up the game whose tags were just read: its FEN tag's position or the normal start.
+void SetUpGameStart(SearchBlock* block) {
+  start_fen[0] = 0;
+  SetInitialPosition(block, &block->ply_status[0]);
+  if (pgn_fen_tag[0]) {
+    // The set-up runs as a command: the game's first move waits in command_line.
+    char first_move[command_line_size];
+    CopyBoundedText(first_move, command_line, sizeof first_move);
+    RunNestedCommand(block, "setboard %s", pgn_fen_tag);
+    CopyBoundedText(command_line, first_move, sizeof command_line);
+    pgn_fen_tag[0] = 0;
+  }
+  block->ply_status[1] = block->ply_status[0];
+  engine_state->game_move_number = 1;
+}
+
 void ReadRequest(AnnotationRequest* request) {
   const char* command = tokens[0];
   request->kind = strcmp(command, "annotateh") == 0 ? html_output
@@ -381,16 +430,19 @@ void AnnotateGameFile(SearchBlock* block) {
     LogPrint(4095, "unable to open %s for input\n", pgn_name);
     return;
   }
-  char output_name[token_size + 8];
-  snprintf(output_name, sizeof output_name, "%s%s", pgn_name, output_extensions[request.kind]);
-  game.out = fopen(output_name, "wb");
-  if (!game.out) {
-    LogPrint(4095, "unable to open %s for output\n", output_name);
+  snprintf(game.output_name, sizeof game.output_name, "%s%s", pgn_name, output_extensions[request.kind]);
+  // A mistyped request must not cost the output of an earlier run: a colour is
+  // checked first, and for a player the file waits for a game that shows the player's side.
+  bool colours = IsColourText(request.side_text);
+  if (colours && !ReadColours(request.side_text, game.annotate_side)) {
+    LogPrint(4095, "invalid color specification, retry\n");
     fclose(game.pgn);
     return;
   }
-  if (request.kind == html_output) WriteHtmlPageHead(output_name, game.out);
-  if (request.kind == latex_output) WriteLatexPreamble(output_name, game.out);
+  if (colours && !OpenAnnotationOutput(request, &game)) {
+    fclose(game.pgn);
+    return;
+  }
 
   EngineState& s = *engine_state;
   request.saved_depth_limit = search_depth_limit;
@@ -399,6 +451,8 @@ void AnnotateGameFile(SearchBlock* block) {
   annotation_active = 1;
   swindle_enabled = 0;
   ponder_enabled = 0;
+  pgn_keep_fen_tag = 1;
+  pgn_fen_tag[0] = 0;
   ReadPgnItem(nullptr, 0);
   int item = ReadPgnItem(game.pgn, 0);
   for (bool first_game = true; item != -1; first_game = false) {
@@ -410,23 +464,27 @@ void AnnotateGameFile(SearchBlock* block) {
     analysis.played_line.pathl = 0;
     block->pv_lines[0].pathl = 0;
     block->pv_lines[0].path_depth = 0;
-    SetInitialPosition(block, &block->ply_status[0]);
-    block->ply_status[1] = block->ply_status[0];
-    s.game_move_number = 1;
     while (item == 1) item = ReadPgnItem(game.pgn, 0);
     if (item == -1) break;
+    // Each game starts from its own FEN tag or from the normal start, never from an earlier game's.
+    SetUpGameStart(block);
     // A FEN tag may have set up a position with black to move: its first move gets its number.
     game.side = wtm;
     game.pending = wtm == 0;
-    WriteGameHeader(request, game.out);
     if (!ChooseSides(request, &game)) break;
+    if (!game.out && !OpenAnnotationOutput(request, &game)) break;
+    WriteGameHeader(request, game.out);
     item = AnnotateGameMoves(block, request, &game, item);
     WriteGameEnd(block, request, game);
   }
-  if (request.kind == html_output) WriteHtmlPageTail(game.out);
-  if (request.kind == latex_output) WriteLatexDocumentTail(game.out);
-  fclose(game.out);
+  if (game.out) {
+    if (request.kind == html_output) WriteHtmlPageTail(game.out);
+    if (request.kind == latex_output) WriteLatexDocumentTail(game.out);
+    CommitUserFile(&game.replacement);
+  }
   fclose(game.pgn);
+  pgn_keep_fen_tag = 0;
+  pgn_fen_tag[0] = 0;
   swindle_enabled = saved_swindle;
   s.fixed_move_time = 0;
   annotation_active = 0;

@@ -2,6 +2,7 @@
 // variation texts and evaluation symbols.
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include "driver/driver.h"
 #include "search/search.h"
@@ -14,13 +15,44 @@ const char* const html_names[2][7] = {{"sq", "bp", "bn", "bb", "br", "bq", "bk"}
                                       {"sq", "wp", "wn", "wb", "wr", "wq", "wk"}};
 const char* const html_alt_texts[2][7] = {{" ", "*P", "*N", "*B", "*R", "*Q", "*K"},
                                           {" ", "P", "N", "B", "R", "Q", "K"}};
+
+// Copies text, each character found in the table replaced by its text, into the next of four buffers.
+const char* EscapeText(const char* text, const char* characters, const char* const* replacements) {
+  static char buffers[4][escaped_text_size];
+  static int next = 0;
+  char* escaped = buffers[next];
+  next = (next + 1) % 4;
+  size_t length = 0;
+  for (; *text; text++) {
+    const char* found = strchr(characters, *text);
+    char single[2] = {*text, 0};
+    const char* piece = found ? replacements[found - characters] : single;
+    size_t size = strlen(piece);
+    if (length + size >= escaped_text_size) break;
+    memcpy(escaped + length, piece, size);
+    length += size;
+  }
+  escaped[length] = 0;
+  return escaped;
+}
 }  // namespace
+
+const char* EscapeHtmlText(const char* text) {
+  static const char* const replacements[] = {"&amp;", "&lt;", "&gt;"};
+  return EscapeText(text, "&<>", replacements);
+}
+
+const char* EscapeLatexText(const char* text) {
+  static const char* const replacements[] = {"\\textbackslash{}", "\\{", "\\}", "\\$", "\\&", "\\#",
+                                             "\\textasciicircum{}", "\\_", "\\textasciitilde{}", "\\%"};
+  return EscapeText(text, "\\{}$&#^_~%", replacements);
+}
 
 void WriteHtmlPageHead(const char* title, FILE* file) {
   fprintf(file, "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\"\n");
   fprintf(file, "          \"http://www.w3.org/TR/REC-html40/loose.dtd\">\n");
   fprintf(file, "<HTML>\n");
-  fprintf(file, "<HEAD><TITLE>%s</TITLE>\n", title);
+  fprintf(file, "<HEAD><TITLE>%s</TITLE>\n", EscapeHtmlText(title));
   fprintf(file, "<LINK rev=\"made\" href=\"mailto:tolven@localhost\">\n");
   fprintf(file, "</HEAD>\n");
   fprintf(file, "<BODY BGColor=\"#ffffff\" text=\"#000000\" link=\"#0000ee\" vlink=\"#551a8b\">\n");

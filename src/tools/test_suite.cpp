@@ -74,6 +74,8 @@ void SearchAndJudge(SearchBlock* block) {
   previous_pv.path_depth = 0;
   s.engine_thinking = 1;
   block->ply_status[1] = block->ply_status[0];
+  // The board a command shows or writes during the search.
+  saved_position = block->position;
   DeepenIteratively(wtm, 1, 0);
   s.engine_thinking = 0;
   totals.nodes += block->node_count;
@@ -178,32 +180,52 @@ void TakeEpdTitle(const char* id, char* title, size_t capacity) {
   title[length] = 0;
 }
 
+// An EPD line's text before its operations sets up the position, and nothing
+// else: it must start with a FEN placement, which is never a command.
+bool IsPositionText(const char* text) {
+  text += strspn(text, " \t");
+  size_t length = strcspn(text, " \t;");
+  int slashes = 0;
+  for (size_t i = 0; i < length; i++) slashes += text[i] == '/';
+  return slashes >= 7;
+}
+
 void RunEpdLines(SearchBlock* block, FILE* file) {
   char line[command_line_size];
   int read;
   while ((read = ReadTestLine(file, line, sizeof line)) != 0) {
     if (read < 0) continue;
-    char* field = strstr(line, " bm ");
-    if (!field) field = strstr(line, " am ");
+    char* best = strstr(line, " bm ");
+    char* avoid = strstr(line, " am ");
+    char* field = best ? best : avoid;
     if (!field) {
       LogPrint(4095, "Error am/bm field missing, input string follows\n%s\n", line);
       continue;
     }
+    // The position ends where the first operation starts, whichever comes first.
+    char* position_end = avoid && avoid < field ? avoid : field;
     char title[command_line_size] = "";
     char* id = FindIdField(line);
     if (id) {
       TakeEpdTitle(id, title, sizeof title);
       *id = 0;
     }
-    *field = 0;
-    const char* solution = field + 1;
+    // The operation's moves end at its own ';': a second operation is no move.
+    char* solution = field + 1;
+    char* operation_end = strchr(solution, ';');
+    if (operation_end) *operation_end = 0;
+    *position_end = 0;
+    if (!IsPositionText(line)) {
+      LogPrint(4095, "Error EPD position missing before bm/am, line skipped, input string follows\n%s\n", line);
+      continue;
+    }
 
     LogPrint(4095, "%s", banner_rule);
     LogPrint(4095, "! ");
     LogPrint(4095, "%s ", title);
     PrintBannerEnd(static_cast<int>(strlen(title)), 66);
 
-    RunTestFileCommand(block, line);
+    RunNestedCommand(block, "setboard %s", line);
     int count = SplitLine(solution, words, " ;");
     test_solution_count = 0;
     test_avoid_mode = count > 0 && strcmp(words[0], "am") == 0;

@@ -42,6 +42,13 @@ void RunEpdTestSuite(SearchBlock* block, const char* file_name);
 // ---- Game annotation -----------------------------------------------------
 // Annotates the games of a PGN file as the "annotate" line in command_line asks.
 void AnnotateGameFile(SearchBlock* block);
+// The text with the characters of HTML (& < >) or of LaTeX (\ { } $ & # ^ _ ~ %)
+// escaped, so that it is shown as written. Each keeps four static results in
+// turn: at most four may stand in one call. A text of up to 127 characters fits whole.
+constexpr int escaped_text_size = 2048;
+const char* EscapeHtmlText(const char* text);
+const char* EscapeLatexText(const char* text);
+// The title is escaped here.
 void WriteHtmlPageHead(const char* title, FILE* file);
 void WriteHtmlPageTail(FILE* file);
 void WriteLatexPreamble(const char* name, FILE* file);

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,6 +79,11 @@ int StartEngineProcess(const EngineLaunch& launch, const std::string& directory,
     for (const char* name : {"TOLVEN_BOOK_PATH", "TOLVEN_LOG_PATH", "TOLVEN_TB_PATH", "TOLVEN_RC_PATH", "TOLVEN_XBOARD"})
       unsetenv(name);
     for (const auto& [name, value] : launch.environment) setenv(name.c_str(), value.c_str(), 1);
+    if (launch.file_size_limit > 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit = {static_cast<rlim_t>(launch.file_size_limit), static_cast<rlim_t>(launch.file_size_limit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(TOLVEN_BINARY));
     for (const auto& argument : launch.arguments) argv.push_back(const_cast<char*>(argument.c_str()));

@@ -16,6 +16,9 @@ struct EngineLaunch {
   std::string working_directory;  // empty: a fresh temporary directory
   std::vector<std::pair<std::string, std::string>> environment;
   int timeout_seconds = 60;
+  // Bytes a file of the engine may reach (0: no limit); a write past it fails
+  // as on a full disc instead of ending the program.
+  long file_size_limit = 0;
 };
 
 EngineRun RunEngine(const EngineLaunch& launch);

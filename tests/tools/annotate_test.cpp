@@ -210,7 +210,10 @@ TEST(Annotate, BadRequestsAndBrokenGames) {
   std::string games =
       "[White \"Ann Example\"]\n[Black \"Bob Sample\"]\n[Result \"*\"]\n\n1. e4 e5 2. Ke3 Nc6 3. d4 *\n\n"
       "[White \"Cid Third\"]\n[Black \"Ann Example\"]\n[Result \"1-0\"]\n\n1. d4 d5 1-0\n";
-  WriteTextFile(directory, "game.pgn.tex", "");
+  // Earlier outputs: a mistyped colour or a player of no game must leave them as they were.
+  const std::string earlier_text = "  1.      e4      e5\n", earlier_document = "\\end{document}\n";
+  WriteTextFile(directory, "game.pgn.can", earlier_text);
+  WriteTextFile(directory, "game.pgn.tex", earlier_document);
   std::string blocked = directory + "/blocked.pgn";
   WriteWholeFile(blocked, games);
   // A directory where the output file should go cannot be written.
@@ -230,7 +233,8 @@ TEST(Annotate, BadRequestsAndBrokenGames) {
   EXPECT_NE(output.find("unable to open blocked.pgn.can for output\n"), std::string::npos);
   EXPECT_NE(output.find("invalid color specification, retry\n"), std::string::npos);
   EXPECT_NE(output.find("Player name doesn't match any PGN name tag, retry\n"), std::string::npos);
-  EXPECT_NE(ReadWholeFile(directory + "/game.pgn.tex").find("\\end{document}"), std::string::npos);
+  EXPECT_EQ(ReadWholeFile(directory + "/game.pgn.can"), earlier_text);
+  EXPECT_EQ(ReadWholeFile(directory + "/game.pgn.tex"), earlier_document);
   std::string page = ReadWholeFile(directory + "/game.pgn.html");
   EXPECT_NE(page.find("  1.      e4      e5\n\n       * <br>\n"), std::string::npos) << page;
   EXPECT_NE(page.find("[White \"Cid Third\"]<br>\n"), std::string::npos) << page;
@@ -252,5 +256,117 @@ TEST(Annotate, GameFromAPositionWithBlackToMove) {
   std::vector<std::string> expected = {"  1.     ...    Qh4#", "                ({3:-Mate}  1. ... Qh4# $19)", "",
                                        "       0-1 "};
   EXPECT_EQ(moves, expected);
+}
+}  // namespace
+
+namespace {
+// The header of a game with only White, Black and Result tags, annotated with both colours.
+std::vector<std::string> ShortHeader(const char* white, const char* black, const char* margin) {
+  return {"[Event \"?\"]",  "[Site \"?\"]",         "[Date \"????.??.??\"]",
+          "[Round \"?\"]",  std::string("[White \"") + white + "\"]", "[WhiteElo \"\"]",
+          std::string("[Black \"") + black + "\"]", "[BlackElo \"\"]", "[Result \"*\"]",
+          "[Annotator \"Tolven v22.0\"]", "{annotating both black and white moves.}",
+          std::string("{using a scoring margin of ") + margin + " pawns.}", "{search time limit is 1.00}", ""};
+}
+
+TEST(Annotate, GamesSetUpWithoutTheNormalCastlingRights) {
+  // Each game starts from its own FEN or from the normal start. The set-up game,
+  // black to move with only one castling right, follows a normal game (its FEN
+  // tag is read while that game's last move is still to be played) and comes
+  // before another.
+  std::string directory = MakeTemporaryDirectory();
+  WriteTextFile(directory, "three.pgn",
+                "[White \"Cid\"]\n[Black \"Dan\"]\n[Result \"*\"]\n\n1. e4 e5 2. Nf3 Nc6 *\n\n"
+                "[FEN \"4k3/8/8/8/8/8/8/4K2R b K - 0 1\"]\n[White \"Ann\"]\n[Black \"Bob\"]\n[Result \"*\"]\n\n"
+                "1... Kd7 2. O-O Ke6 *\n\n"
+                "[White \"Cid\"]\n[Black \"Dan\"]\n[Result \"*\"]\n\n1. d4 d5 *\n");
+  EngineRun run = Annotate(directory,
+                           "[White \"Ann\"]\n[Black \"Bob\"]\n[Result \"*\"]\n"
+                           "[FEN \"r3k2r/ppp2ppp/8/8/8/8/PPP2PPP/R3K2R w - - 0 1\"]\n\n1. Kd2 Kd7 2. Ke2 Ke7 *\n",
+                           "annotate three.pgn wb 1-999 9 1 1\n"
+                           "annotate game.pgn wb 1-999 0.5 1 1\n"
+                           // The game position afterwards is the last game's end, with no castling rights.
+                           "savepos\nO-O\nRhd1\nsavepos\nquit\n");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  ExpectLinesMatch(ReadWholeFile(directory + "/three.pgn.can"),
+                   Joined({ShortHeader("Cid", "Dan", "+9.00"),
+                           {"  1.      e4      e5", "  2.     Nf3     Nc6", "", "       * "},
+                           ShortHeader("Ann", "Bob", "+9.00"),
+                           {"  1.     ...     Kd7", "  2.     O-O     Ke6", "", "       * "},
+                           ShortHeader("Cid", "Dan", "+9.00"),
+                           {"  1.      d4      d5", "", "       * "}}));
+  // The kings have left the squares castling needs: no move of the output comes from a castling.
+  ExpectLinesMatch(ReadWholeFile(directory + "/game.pgn.can"),
+                   Joined({ShortHeader("Ann", "Bob", "+0.50"),
+                           {"  1.     Kd2     Kd7", "  2.     Ke2", "                ({3:*}  2. Ke2 * $1*)",
+                            "                ({3:*}  2. * $1*)", "", "  2.     ...     Ke7", "", "       * "}}));
+  EXPECT_EQ(run.output.find("O-O-O"), std::string::npos);
+  EXPECT_NE(run.output.find("setboard r6r/ppp1kppp/8/8/8/8/PPP1KPPP/R6R w  -\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Illegal move: O-O\n"), std::string::npos);
+  // The move after it is played and answered, and the record check after each move finds no fault.
+  EXPECT_NE(run.output.find("setboard 3r3r/"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("called from"), std::string::npos);
+}
+
+// A page's markup: every '<' opens one of the page's own elements and every '&' an entity.
+void ExpectOnlyOwnMarkup(const std::string& page) {
+  static const std::regex element(R"(^<(/?(HTML|HEAD|TITLE|LINK|BODY|TABLE|TR|TD|IMG|H2|BR|br)\b|!DOCTYPE ))");
+  static const std::regex entity(R"(^&(amp|lt|gt);)");
+  for (size_t at = 0; at < page.size(); at++) {
+    if (page[at] == '<') {
+      EXPECT_TRUE(std::regex_search(page.substr(at, 12), element)) << "markup at " << page.substr(at, 40);
+    } else if (page[at] == '&') {
+      EXPECT_TRUE(std::regex_search(page.substr(at, 6), entity)) << "raw & at " << page.substr(at, 40);
+    } else if (page[at] == '>') {
+      size_t open = page.rfind('<', at);
+      size_t close = at == 0 ? std::string::npos : page.rfind('>', at - 1);
+      EXPECT_TRUE(open != std::string::npos && (close == std::string::npos || close < open))
+          << "raw > at " << page.substr(at, 40);
+    }
+  }
+}
+
+TEST(Annotate, TagTextsAreShownAsWrittenInHtmlAndLatex) {
+  std::string directory = MakeTemporaryDirectory();
+  std::string games =
+      "[Event \"<b>Club</b> & friends\"]\n[White \"Ann <Example>\"]\n[Black \"Bob \\input{x} $1 & #2 ^3 _4 ~5 %6\"]\n"
+      "[Result \"*\"]\n\n1. e4 e5 *\n";
+  WriteTextFile(directory, "a&b.pgn", games);
+  Annotate(directory, games,
+           "annotateh a&b.pgn <Example> 1 9 1 1\n"
+           "annotatet game.pgn \\input{x} 1 9 1 1\n");
+  std::string page = ReadWholeFile(directory + "/a&b.pgn.html");
+  EXPECT_NE(page.find("<HEAD><TITLE>a&amp;b.pgn.html</TITLE>\n"), std::string::npos) << page;
+  EXPECT_NE(page.find("[Event \"&lt;b&gt;Club&lt;/b&gt; &amp; friends\"]<br>\n"), std::string::npos) << page;
+  EXPECT_NE(page.find("[White \"Ann &lt;Example&gt;\"]<br>\n"), std::string::npos) << page;
+  EXPECT_NE(page.find("{annotating for player &lt;Example&gt;}<br>\n"), std::string::npos) << page;
+  ExpectOnlyOwnMarkup(page);
+
+  std::string document = ReadWholeFile(directory + "/game.pgn.tex");
+  const std::string black =
+      "Bob \\textbackslash{}input\\{x\\} \\$1 \\& \\#2 \\textasciicircum{}3 \\_4 \\textasciitilde{}5 \\%6";
+  EXPECT_NE(document.find("\\textbf{\\sc Ann <Example>  -- " + black + " }\\\\\n"), std::string::npos) << document;
+  EXPECT_NE(document.find("{\\small <b>Club</b> \\& friends, Round: ?}\\\\\n"), std::string::npos) << document;
+  EXPECT_NE(document.find("{\\small annotating for player \\textbackslash{}input\\{x\\}\\\\\n"), std::string::npos)
+      << document;
+  EXPECT_EQ(document.find("\\input"), std::string::npos);
+}
+}  // namespace
+
+namespace {
+TEST(Annotate, AnOutputThatCannotBeCompletedLeavesTheEarlierOne) {
+  std::string directory = MakeTemporaryDirectory();
+  WriteTextFile(directory, "game.pgn", ReadWholeFile(DataFile("annotate_games.pgn")));
+  const std::string earlier = "  1.      e4      e5\n";
+  WriteTextFile(directory, "game.pgn.can", earlier);
+  EngineLaunch launch;
+  launch.input = "sd 2\nannotate game.pgn wb 1-999 9 1 1\n";
+  launch.working_directory = directory;
+  // Room for the earlier output, not for the two games' text.
+  launch.file_size_limit = 300;
+  EngineRun run = RunEngine(launch);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.output.find("unable to write game.pgn.can.\n"), std::string::npos) << run.output;
+  EXPECT_EQ(ReadWholeFile(directory + "/game.pgn.can"), earlier);
 }
 }  // namespace

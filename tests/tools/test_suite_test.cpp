@@ -23,6 +23,7 @@ std::vector<std::string> ReportLines(const EngineRun& run) {
                                      "percentage ",
                                      "average search depth",
                                      "Error am/bm",
+                                     "Error EPD",
                                      "line too long",
                                      "file ",
                                      "usage:",
@@ -143,20 +144,19 @@ TEST(TestSuite, MalformedLinesAreReportedAndSkipped) {
       "Error am/bm field missing, input string follows",
       "Error am/bm field missing, input string follows",
       "line too long, skipped",
-      "!                                                                    !",
-      "shell commands are not run from this file.",
-      "solution ",
-      "----------------------> solution incorrect (0/1).",
+      // No command runs from an EPD line: the shell line is refused whole.
+      "Error EPD position missing before bm/am, line skipped, input string follows",
+      "!touch shell_ran",
       "! plain title                                                        !",
       "solution 1. Rxd5  2. Rd1  3. Rd3  4. Rd4  5. Ra2  6. Rb2  7. Rc2  8. Re2+  9. Rf2  10. Rg2  (more than 10 "
       "solutions, Rh2 ignored) (more than 10 solutions, Kf1 ignored) Illegal move: Zz9",
-      "----------------------> solution correct (1/2).",
-      // The words after bm are all read as its moves.
+      "----------------------> solution correct (1/1).",
+      // The bm moves end at their ';'.
       "! two fields                                                         !",
-      "solution 1. Rxd5  Illegal move: am",
-      "----------------------> solution correct (2/3).",
+      "solution 1. Rxd5  ",
+      "----------------------> solution correct (2/2).",
   };
-  expected = expected + SummaryLines(3, 2, "2.0") + std::vector<std::string>{
+  expected = expected + SummaryLines(2, 2, "2.0") + std::vector<std::string>{
       "! shell                                                              !",
       "shell commands are not run from this file.",
       "a test suite is running already.",
@@ -192,5 +192,45 @@ TEST(TestSuite, ExitCountEndsSolvedSearchesForOneRunOnly) {
     if (line.rfind("average", 0) == 0) depths.push_back(line);
   std::vector<std::string> expected = {SummaryLines(1, 1, "1.0")[6], SummaryLines(1, 1, "6.0")[6]};
   EXPECT_EQ(depths, expected) << run.output;
+}
+}  // namespace
+
+namespace {
+TEST(TestSuite, EpdLinesSetUpPositionsAndNothingElse) {
+  std::string directory = MakeTemporaryDirectory();
+  WriteWholeFile(directory + "/mixed.epd",
+                 // Commands before the operations are refused and never run.
+                 "quit bm Rxd5;\n"
+                 "savegame saved.pgn 4k3/8/8/3q4/8/8/3R4/4K3 w - - bm Rxd5;\n"
+                 "personality save evil 4k3/8/8/3q4/8/8/3R4/4K3 w - - bm Rxd5;\n"
+                 // With both operations each reads to its own ';' and bm decides: the engine's
+                 // capture is no solution here, whichever operation comes first.
+                 "4k3/8/8/3q4/8/8/3R4/4K3 w - - bm Kf1; am Rxd5; id \"bm then am\";\n"
+                 "4k3/8/8/3q4/8/8/3R4/4K3 w - - am Kf1; bm Rxd5; id \"am then bm\";\n"
+                 // Fields after the placement that are no position's are left unread.
+                 "4k3/8/8/3q4/8/8/3R4/4K3 w - - hmvc 0; am Rxd5; id \"avoid only\";\n");
+  EngineRun run = RunTests("sd 3\ntest mixed.epd\nsavepos\n", directory);
+  EXPECT_EQ(run.exit_code, 0);
+  std::vector<std::string> expected = {
+      "Error EPD position missing before bm/am, line skipped, input string follows",
+      "Error EPD position missing before bm/am, line skipped, input string follows",
+      "Error EPD position missing before bm/am, line skipped, input string follows",
+      "! bm then am                                                         !",
+      "solution 1. Kf1  ",
+      "----------------------> solution incorrect (0/1).",
+      "! am then bm                                                         !",
+      "solution 1. Rxd5  ",
+      "----------------------> solution correct (1/2).",
+      "! avoid only                                                         !",
+      "solution 1. Rxd5? ",
+      "----------------------> solution incorrect (1/3).",
+  };
+  expected = expected + SummaryLines(3, 1, "3.0");
+  EXPECT_EQ(ReportLines(run), expected) << run.output;
+  EXPECT_NE(run.output.find("follows\nsavegame saved.pgn 4k3/8/8/3q4/8/8/3R4/4K3 w - -\n"), std::string::npos);
+  EXPECT_FALSE(PathExists(directory + "/saved.pgn"));
+  EXPECT_FALSE(PathExists(directory + "/evil.tpf"));
+  // The run went on to its end and the next command: nothing quit it.
+  EXPECT_NE(run.output.find("setboard 4k3/8/8/3q4/8/8/3R4/4K3 w  -\n"), std::string::npos) << run.output;
 }
 }  // namespace
