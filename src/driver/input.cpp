@@ -90,10 +90,15 @@ int FillInputBuffer() {
   if (wanted == 0) wanted = sizeof bytes;  // a full area without newline is dropped on append
   long count;
   int error_number = 0;
-  do {
-    error_number = 0;
-    count = ReadDescriptor(fileno(command_source), bytes, wanted, &error_number);
-  } while (count < 0 && error_number == 4);
+  // A terminal's end of input is read once; the next read would wait for more.
+  if (command_source == stdin && standard_input_ended) {
+    count = 0;
+  } else {
+    do {
+      error_number = 0;
+      count = ReadDescriptor(fileno(command_source), bytes, wanted, &error_number);
+    } while (count < 0 && error_number == 4);
+  }
   if (count > 0) {
     AppendInput(bytes, count);
     return 1;

@@ -29,9 +29,13 @@ static void AnswerProgressRequest(SearchBlock* block, SearchBlock* root) {
     fflush(stdout);
     return;
   }
+  // The time text shares its buffer with the helpers' lines.
+  TakeSpinLock(&state.output_lock);
   printf("time:%s ", FormatTimeWide(elapsed));
   printf("nodes:%llu\n", static_cast<unsigned long long>(root->node_count));
-  ShowSearchProgress(block, 1, 0, CurrentPly(block));
+  // The block this thread works in may be a helper's copy whose lists lie in another block.
+  ShowSearchProgress(root, 1, 0, CurrentPly(block));
+  ReleaseSpinLock(&state.output_lock);
 }
 
 // The move the opponent typed while the engine ponders; 1 when the search must stop.

@@ -55,6 +55,15 @@ void ShowTimedProgress(SearchBlock* block) {
   ReleaseSpinLock(&s.output_lock);
 }
 
+// Another thread's pointers may lead into another block's store (a split
+// copies the parent's cursor) or be stale; only the block's own are walked.
+static bool PointsIntoOwnStore(const SearchBlock* block, const Move* pointer) {
+  auto address = reinterpret_cast<uintptr_t>(pointer);
+  auto first = reinterpret_cast<uintptr_t>(block->move_store);
+  auto last = reinterpret_cast<uintptr_t>(block->move_store + sizeof block->move_store / sizeof(Move));
+  return pointer && address >= first && address <= last;
+}
+
 static int ShowBlockPlies(SearchBlock* block, int first_ply, int indent, int last_ply) {
   EngineState& s = *engine_state;
   char text[2048] = "";
@@ -69,15 +78,24 @@ static int ShowBlockPlies(SearchBlock* block, int first_ply, int indent, int las
   }
   int column = 0;
   for (int p = first_ply > 2 ? first_ply : 2; p <= last_ply && p <= 64; p++) {
+    Move* start = __atomic_load_n(&block->move_list_end[p - 1], __ATOMIC_RELAXED);
+    Move* end = __atomic_load_n(&block->move_list_end[p], __ATOMIC_RELAXED);
+    Move* cursor = __atomic_load_n(&block->next_status[p].cursor, __ATOMIC_RELAXED);
+    if (!PointsIntoOwnStore(block, start) || !PointsIntoOwnStore(block, end)) break;
+    // A list not yet generated at this node still ends where an earlier one did.
+    if (end < start) end = start;
     int left = 0;
-    for (Move* m = block->next_status[p].cursor; m && m < block->move_list_end[p]; m++)
-      if (*m) left++;
-    int generated = static_cast<int>(block->move_list_end[p] - block->move_list_end[p - 1]);
+    if (PointsIntoOwnStore(block, cursor) && cursor >= start)
+      for (Move* m = cursor; m < end; m++)
+        if (__atomic_load_n(m, __ATOMIC_RELAXED)) left++;
+    int generated = static_cast<int>(end - start);
     AppendText(text, sizeof text, "%d:%d/%d  ", p, left, generated);
     if (p % 8 == 0) AppendText(text, sizeof text, "\n");
     const char* line_start = strrchr(text, '\n');
     column = static_cast<int>(strlen(line_start ? line_start + 1 : text));
-    if (first_ply != 1 || (block->working_threads > 1 && p == block->split_ply)) break;
+    // Past its split ply a block's lines are its helpers', shown from their own blocks.
+    if (first_ply != 1 || (__atomic_load_n(&block->working_threads, __ATOMIC_RELAXED) > 0 && p == block->split_ply))
+      break;
   }
   printf("%s\n", text);
   return column;
@@ -85,9 +103,11 @@ static int ShowBlockPlies(SearchBlock* block, int first_ply, int indent, int las
 
 void ShowSearchProgress(SearchBlock* block, int first_ply, int indent, int last_ply) {
   int column = ShowBlockPlies(block, first_ply, indent, last_ply);
-  if (first_ply == 1 && block->working_threads > 0) {
-    for (SearchBlock* child : block->child_blocks)
+  if (first_ply == 1 && __atomic_load_n(&block->working_threads, __ATOMIC_RELAXED) > 0) {
+    for (SearchBlock*& slot : block->child_blocks) {
+      SearchBlock* child = __atomic_load_n(&slot, __ATOMIC_RELAXED);
       if (child) ShowBlockPlies(child, block->split_ply + 1, column, last_ply);
+    }
   }
   fflush(stdout);
 }
