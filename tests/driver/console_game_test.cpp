@@ -11,7 +11,10 @@ namespace {
 struct Session {
   std::string directory = MakeTemporaryDirectory();
   EngineRun run;
-  Session(const std::string& input, std::vector<std::string> arguments = {"xboard"}) {
+  // files: names and contents written to the directory before the engine starts.
+  Session(const std::string& input, std::vector<std::string> arguments = {"xboard"},
+          const std::vector<std::pair<std::string, std::string>>& files = {}) {
+    for (const auto& [name, text] : files) WriteWholeFile(directory + "/" + name, text);
     EngineLaunch launch;
     launch.working_directory = directory;
     launch.arguments = arguments;
@@ -128,6 +131,17 @@ TEST(ConsoleGame, BoardEditorSetsUpPositions) {
   EXPECT_EQ(session.Count("unrecognized square Ra9\n"), 1);
   EXPECT_EQ(session.Count("unrecognized piece zzzz\n"), 1);
   EXPECT_EQ(session.Count("zz9"), 0);
+}
+
+TEST(ConsoleGame, CommandFileEndingInTheBoardEditorFinishesTheBoard) {
+  // With and without the last line's newline; then a move the position record must agree with.
+  for (const char* ending : {"Ke8\n", "Ke8"}) {
+    Session session("input setup\nforce\ne4\nsavepos\nKe7\nsavepos\n", {"xboard"},
+                    {{"setup", std::string("edit\n#\nKe1\nPe2\nRh1\nc\n") + ending}});
+    std::vector<std::string> expected = {"4k3/8/8/8/4P3/8/8/4K2R b K", "8/4k3/8/8/4P3/8/8/4K2R w K"};
+    EXPECT_EQ(session.Positions(), expected) << session.run.output;
+    EXPECT_EQ(session.run.exit_code, 0) << session.run.output;
+  }
 }
 
 TEST(ConsoleGame, BoardEditorCastlingFromTheBackRanks) {
