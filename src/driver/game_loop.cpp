@@ -83,6 +83,8 @@ static TurnOutcome ReadOpponentTurn(SearchBlock* root, Move* move, PonderState* 
     state.opponent_move_end = ClockCentiseconds();
     Move predicted = ponder_move;
     int result = ExecuteCommand(root);
+    // "display" shows this copy, also during the next search.
+    saved_position = root->position;
     search_interrupt = 0;
     if (result == -1) {
       root->ply_status[1] = root->ply_status[0];
