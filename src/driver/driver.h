@@ -229,6 +229,10 @@ int InputWaiting();
 int InputIsPolled();
 // Set once a read of standard input met its end.
 extern int standard_input_ended;
+// While the engine searches for its own move, a current command file waits
+// with its buffered lines and standard input is read; taken back afterwards.
+void SetCommandFileAside();
+void TakeCommandFileBack();
 // Handles the lines that arrive while the engine searches (main thread only).
 void HandleInputWhileSearching(SearchBlock* block);
 // Drops the buffered bytes of the current command file; bytes of standard

@@ -160,7 +160,11 @@ void RunGameLoop() {
       continue;
     }
     TakeFinishedPonderAnswer(root, &ponder, move);
+    // Lines typed during the search come from standard input; a command
+    // file's next lines are the game's, read once the engine has moved.
+    SetCommandFileAside();
     ponder.carried_value = PlayEngineTurn(root, ponder.result == 1, ponder.carried_value);
+    TakeCommandFileBack();
     ponder.result = 0;
   }
 }

@@ -29,11 +29,41 @@ static void RestoreWaitingStandardInput() {
   dropping_long_line = waiting_input_dropping;
 }
 
+// Waits while the engine searches for its move; see SetCommandFileAside.
+static FILE* file_set_aside = nullptr;
+static char file_input_aside[input_buffer_size];
+static int file_dropping_aside = 0;
+
+static void KeepStandardInputWaiting() {
+  memcpy(waiting_standard_input, input_buffer, sizeof input_buffer);
+  waiting_input_dropping = dropping_long_line;
+  standard_input_waits = 1;
+}
+
+void SetCommandFileAside() {
+  if (!command_source || command_source == stdin || file_set_aside) return;
+  file_set_aside = command_source;
+  memcpy(file_input_aside, input_buffer, sizeof input_buffer);
+  file_dropping_aside = dropping_long_line;
+  input_buffer[0] = 0;
+  dropping_long_line = 0;
+  command_source = stdin;
+  RestoreWaitingStandardInput();
+}
+
+void TakeCommandFileBack() {
+  if (!file_set_aside) return;
+  // Standard input read meanwhile and not taken runs after the file again.
+  KeepStandardInputWaiting();
+  memcpy(input_buffer, file_input_aside, sizeof input_buffer);
+  dropping_long_line = file_dropping_aside;
+  command_source = file_set_aside;
+  file_set_aside = nullptr;
+}
+
 void SwitchCommandSource(FILE* file) {
   if (!command_source || command_source == stdin) {
-    memcpy(waiting_standard_input, input_buffer, sizeof input_buffer);
-    waiting_input_dropping = dropping_long_line;
-    standard_input_waits = 1;
+    KeepStandardInputWaiting();
   } else if (command_source != file) {
     // A command file that is replaced is never read again: it goes with its bytes.
     fclose(command_source);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/engine_run.h"
+#include "support/engine_session.h"
 
 namespace {
 
@@ -142,6 +143,39 @@ TEST(ConsoleGame, CommandFileEndingInTheBoardEditorFinishesTheBoard) {
     EXPECT_EQ(session.Positions(), expected) << session.run.output;
     EXPECT_EQ(session.run.exit_code, 0) << session.run.output;
   }
+}
+
+TEST(ConsoleGame, CommandFileLinesAfterGoWaitForTheEngineMove) {
+  Session session("input game\n", {"xboard"}, {{"game", "new\nst 1\ngo\ne5\nsavepos\n"}});
+  EXPECT_EQ(session.Count("unrecognized/illegal command"), 0) << session.run.output;
+  EXPECT_EQ(session.Count("Illegal move"), 0) << session.run.output;
+  EXPECT_EQ(session.Count("\nmove "), 2) << session.run.output;
+  // The history's second half-move is the file's reply.
+  EXPECT_EQ(session.History().substr(10, 10), "       e5\n") << session.History();
+  std::vector<std::string> positions = session.Positions();
+  ASSERT_EQ(positions.size(), 1u) << session.run.output;
+  EXPECT_EQ(positions[0].substr(positions[0].find(' ') + 1, 1), "b");
+}
+
+TEST(ConsoleGame, AtATerminalTheSearchReadsTheKeyboardNotTheCommandFile) {
+  EngineSession engine(EngineSession::OnTerminal{});
+  WriteWholeFile(engine.Directory() + "/game", "st 2\ngo\ne5\nsavepos\n");
+  engine.Send("input game");
+  ASSERT_NE(engine.WaitFor("search time set to 2.00"), "") << engine.Output();
+  engine.Send(".");
+  ASSERT_NE(engine.WaitFor("time:"), "") << engine.Output();
+  ASSERT_NE(engine.WaitFor("setboard "), "") << engine.Output();
+  EXPECT_EQ(engine.Count("unrecognized/illegal command"), 0) << engine.Output();
+  EXPECT_EQ(engine.Count("Illegal move"), 0) << engine.Output();
+  EXPECT_EQ(engine.Finish(), 0) << engine.Output();
+}
+
+TEST(ConsoleGame, AnalyzeModeRunsFromACommandFile) {
+  Session session("input study\nsavepos\n", {"xboard"}, {{"study", "analyze\ne4\ne5\nexit\n"}});
+  EXPECT_NE(session.Find("analyze complete.\n"), std::string::npos) << session.run.output;
+  std::vector<std::string> expected = {"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq"};
+  EXPECT_EQ(session.Positions(), expected) << session.run.output;
+  EXPECT_EQ(session.run.exit_code, 0);
 }
 
 TEST(ConsoleGame, BoardEditorCastlingFromTheBackRanks) {
