@@ -224,6 +224,9 @@ int TakeInputLine(int wait, char* destination);
 // Takes a buffered line if one is complete; 1 when it did.
 int TakeBufferedLine(char* destination);
 int InputWaiting();
+// Counts an "input" command: the number in a row read from command files
+// since the last line of standard input, 0 for one typed there.
+int CountChainedInputCommand();
 // 0 when a search never looks at the input: console input redirected from a
 // file or pipe outside xboard and ICS mode, or batch mode.
 int InputIsPolled();

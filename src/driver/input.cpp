@@ -166,7 +166,27 @@ int TakeBufferedLine(char* destination) {
   return 1;
 }
 
+// "input" commands read from command files since the last line of standard
+// input, and where the last line taken came from.
+static int chained_input_commands = 0;
+static int line_from_command_file = 0;
+
+int CountChainedInputCommand() { return line_from_command_file ? ++chained_input_commands : 0; }
+
+static int TakeLineFromSource(int wait, char* destination);
+
 int TakeInputLine(int wait, char* destination) {
+  FILE* source = command_source ? command_source : stdin;
+  int result = TakeLineFromSource(wait, destination);
+  if (result == 1) {
+    // A file's last line without its newline is taken after the switch back.
+    line_from_command_file = source != stdin;
+    if (!line_from_command_file) chained_input_commands = 0;
+  }
+  return result;
+}
+
+static int TakeLineFromSource(int wait, char* destination) {
   destination[0] = 0;
   if (TakeBufferedLine(destination)) return 1;
   if (wait) {
