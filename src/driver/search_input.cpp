@@ -67,10 +67,16 @@ static int TakeMoveWhilePondering(SearchBlock* root) {
   return 1;
 }
 
+// A ponder search on black's predicted move counts the next move number (also
+// once the prediction came true); the engine's own search keeps the game's.
+static int CountsNextMoveNumber() {
+  return !analysis_active && !wtm && (engine_state->engine_pondering || search_interrupt == 1);
+}
+
 // Runs the line as a command; 1 when the search must stop.
 static int RunLineAsCommand(SearchBlock* root) {
   EngineState& state = *engine_state;
-  int lowered = !analysis_active && !wtm;
+  int lowered = CountsNextMoveNumber();
   if (lowered) state.game_move_number--;
   int result = ExecuteCommand(root);
   if (lowered) state.game_move_number++;
@@ -122,7 +128,7 @@ void HandleInputWhileSearching(SearchBlock* block) {
       if (wtm)
         LogPrint(128, "White(%d): %s\n", state.game_move_number, command_line);
       else
-        LogPrint(128, "Black(%d): %s\n", state.game_move_number - 1, command_line);
+        LogPrint(128, "Black(%d): %s\n", state.game_move_number - CountsNextMoveNumber(), command_line);
     }
     if (!strcmp(tokens[0], ".")) {
       AnswerProgressRequest(block, root);
