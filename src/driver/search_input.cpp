@@ -6,8 +6,11 @@
 
 // The deepest ply of the line the block is on, for the progress display.
 static int CurrentPly(SearchBlock* block) {
+  // Helpers hand out this block's moves under its lock while it waits at a split.
+  TakeSpinLock(&block->block_lock);
   int ply = 1;
   while (ply < 64 && block->current_move[ply + 1]) ply++;
+  ReleaseSpinLock(&block->block_lock);
   return ply;
 }
 
@@ -24,7 +27,7 @@ static void AnswerProgressRequest(SearchBlock* block, SearchBlock* root) {
     int left = 0;
     for (int i = 0; i < state.root_list_count; i++)
       if (!(state.root_list[i].status & 0x80)) left++;
-    printf("stat01: %d %llu %d %d %d\n", static_cast<int>(elapsed), static_cast<unsigned long long>(root->node_count),
+    printf("stat01: %d %llu %d %d %d\n", static_cast<int>(elapsed), static_cast<unsigned long long>(ReadNodeCount(root)),
            state.current_iteration, left, state.root_list_count);
     fflush(stdout);
     return;
@@ -32,7 +35,7 @@ static void AnswerProgressRequest(SearchBlock* block, SearchBlock* root) {
   // The time text shares its buffer with the helpers' lines.
   TakeSpinLock(&state.output_lock);
   printf("time:%s ", FormatTimeWide(elapsed));
-  printf("nodes:%llu\n", static_cast<unsigned long long>(root->node_count));
+  printf("nodes:%llu\n", static_cast<unsigned long long>(ReadNodeCount(root)));
   // The block this thread works in may be a helper's copy whose lists lie in another block.
   ShowSearchProgress(root, 1, 0, CurrentPly(block));
   ReleaseSpinLock(&state.output_lock);
