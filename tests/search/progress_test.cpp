@@ -49,7 +49,8 @@ TEST(ProgressRequest, DotAtATerminalDuringAnEightThreadSearch) {
   engine.Send("setboard r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w KQ - 0 1");
   engine.Send("st 4");
   engine.Send("go");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The budget line opens the search: every "." after it arrives while it runs.
+  ASSERT_NE(engine.WaitFor("time limit 4.00"), "") << engine.Output();
   constexpr int requests = 30;
   for (int i = 0; i < requests; i++) {
     engine.Send(".");
