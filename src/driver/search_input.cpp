@@ -27,8 +27,8 @@ static void AnswerProgressRequest(SearchBlock* block, SearchBlock* root) {
     int left = 0;
     for (int i = 0; i < state.root_list_count; i++)
       if (!(state.root_list[i].status & 0x80)) left++;
-    printf("stat01: %d %llu %d %d %d\n", static_cast<int>(elapsed), static_cast<unsigned long long>(ReadNodeCount(root)),
-           state.current_iteration, left, state.root_list_count);
+    printf("stat01: %d %llu %d %d %d\n", static_cast<int>(elapsed),
+           static_cast<unsigned long long>(ReadNodeCount(root)), state.current_iteration, left, state.root_list_count);
     fflush(stdout);
     return;
   }

@@ -19,7 +19,8 @@ class EngineSession {
   std::string WaitFor(const std::string& text, int timeout_ms = 20000);
   // How often text occurs in the output so far.
   int Count(const std::string& text) const;
-  // Ends the engine's input (at a terminal, the end-of-file character) and waits for it to end; its exit code, -1 after the timeout.
+  // Ends the engine's input (at a terminal, with the end-of-file character) and
+  // waits for it to end; its exit code, -1 after the timeout.
   int Finish(int timeout_ms = 20000);
 
   // Everything the engine wrote so far.
