@@ -145,6 +145,15 @@ TEST(ConsoleGame, CommandFileEndingInTheBoardEditorFinishesTheBoard) {
   }
 }
 
+TEST(ConsoleGame, CommandFileEndingInReadEndsTheMoves) {
+  for (const char* ending : {"e4 e5\n", "e4 e5"}) {
+    Session session("input moves\nsavepos\n", {"xboard"}, {{"moves", std::string("read\n") + ending}});
+    std::vector<std::string> expected = {"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq"};
+    EXPECT_EQ(session.Positions(), expected) << session.run.output;
+    EXPECT_EQ(session.Count("illegal move."), 0) << session.run.output;
+  }
+}
+
 TEST(ConsoleGame, CommandFileLinesAfterGoWaitForTheEngineMove) {
   Session session("input game\n", {"xboard"}, {{"game", "new\nst 1\ngo\ne5\nsavepos\n"}});
   EXPECT_EQ(session.Count("unrecognized/illegal command"), 0) << session.run.output;
