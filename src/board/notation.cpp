@@ -185,25 +185,16 @@ const char* FirstReadableForm(SearchBlock* block, Move move, int ply, int side, 
   return forms[count - 1];
 }
 
-// "+" or "#" when the move checks.
+// "+" or "#" when the move checks. The evasion list holds only legal replies,
+// so none of them is made: a reply at ply 66 would write past the plies.
 const char* CheckMark(SearchBlock* block, Move move, int ply, int side) {
   const char* mark = "";
   block->ply_status[trial_ply] = block->ply_status[ply];
   PlayMove(block, trial_ply, move, side);
   int enemy = side ^ 1;
   if (SideAttacksSquare(block, KingSquare(block, enemy), side)) {
-    mark = "#";
     Move evasions[candidate_room];
-    Move* end = ListEvasions(block, trial_ply + 1, enemy, evasions);
-    for (Move* evasion = evasions; evasion < end; evasion++) {
-      PlayMove(block, trial_ply + 1, *evasion, enemy);
-      bool safe = !SideAttacksSquare(block, KingSquare(block, enemy), side);
-      TakeBackMove(block, trial_ply + 1, *evasion, enemy);
-      if (safe) {
-        mark = "+";
-        break;
-      }
-    }
+    mark = ListEvasions(block, trial_ply + 1, enemy, evasions) == evasions ? "#" : "+";
   }
   TakeBackMove(block, trial_ply, move, side);
   return mark;

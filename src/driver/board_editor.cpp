@@ -66,39 +66,57 @@ static void FinishEditing(SearchBlock* root) {
   engine_state->moves_since_book = 0;
 }
 
+// Runs one line of the editor; true when it finished the position.
+static bool RunEditorLine(SearchBlock* root, char* line, int* side) {
+  int8_t* board = root->position.board;
+  if (SplitLine(line, tokens, " \t;") == 0) return false;
+  const char* token = tokens[0];
+  if (xboard_mode) LogPrint(128, "edit.command:%s\n", token);
+  size_t length = strlen(token);
+  if (strcmp(token, "white") == 0) {
+    *side = 1;
+  } else if (strcmp(token, "black") == 0) {
+    *side = 0;
+  } else if (strcmp(token, "#") == 0) {
+    memset(board, 0, 64);
+  } else if (strcmp(token, "c") == 0) {
+    *side ^= 1;
+  } else if (strcmp(token, "d") == 0) {
+    ShowBoard(stdout, root->position);
+  } else if (strcmp(token, "end") == 0 || strcmp(token, ".") == 0) {
+    FinishEditing(root);
+    return true;
+  } else if (length == 3) {
+    const char* letter = strchr(editor_letters, token[0]);
+    if (letter) PlaceMan(board, token, token + 1, static_cast<int>(letter - editor_letters) / 2, *side);
+  } else if (length == 2) {
+    PlaceMan(board, token, token, pawn, *side);
+  } else {
+    printf("unrecognized piece %s\n", token);
+  }
+  return false;
+}
+
 void RunBoardEditor() {
   SearchBlock* root = engine_state->search_blocks[0];
-  int8_t* board = root->position.board;
   int side = 1;
   char line[command_line_size];
   for (;;) {
     if (command_source == stdin && !xboard_mode) printf(side ? "edit(white): " : "edit(black): ");
     fflush(stdout);
-    if (TakeInputLine(1, line) < 0) return;
-    if (SplitLine(line, tokens, " \t;") == 0) continue;
-    const char* token = tokens[0];
-    if (xboard_mode) LogPrint(128, "edit.command:%s\n", token);
-    size_t length = strlen(token);
-    if (strcmp(token, "white") == 0) {
-      side = 1;
-    } else if (strcmp(token, "black") == 0) {
-      side = 0;
-    } else if (strcmp(token, "#") == 0) {
-      memset(board, 0, 64);
-    } else if (strcmp(token, "c") == 0) {
-      side ^= 1;
-    } else if (strcmp(token, "d") == 0) {
-      ShowBoard(stdout, root->position);
-    } else if (strcmp(token, "end") == 0 || strcmp(token, ".") == 0) {
+    FILE* source = command_source;
+    bool from_file = source && source != stdin;
+    if (TakeInputLine(1, line) < 0) {
+      // A command file that ends in the editor leaves a board to be finished;
+      // at the end of standard input the program ends anyway.
+      if (from_file) FinishEditing(root);
+      return;
+    }
+    if (RunEditorLine(root, line, &side)) return;
+    // The file's last line had no newline: the file ended with it.
+    if (from_file && command_source != source) {
       FinishEditing(root);
       return;
-    } else if (length == 3) {
-      const char* letter = strchr(editor_letters, token[0]);
-      if (letter) PlaceMan(board, token, token + 1, static_cast<int>(letter - editor_letters) / 2, side);
-    } else if (length == 2) {
-      PlaceMan(board, token, token, pawn, side);
-    } else {
-      printf("unrecognized piece %s\n", token);
     }
   }
 }

@@ -229,11 +229,18 @@ int TakeInputLine(int wait, char* destination);
 // Takes a buffered line if one is complete; 1 when it did.
 int TakeBufferedLine(char* destination);
 int InputWaiting();
+// Counts an "input" command: the number in a row read from command files
+// since the last line of standard input, 0 for one typed there.
+int CountChainedInputCommand();
 // 0 when a search never looks at the input: console input redirected from a
 // file or pipe outside xboard and ICS mode, or batch mode.
 int InputIsPolled();
 // Set once a read of standard input met its end.
 extern int standard_input_ended;
+// While the engine searches for its own move, a current command file waits
+// with its buffered lines and standard input is read; taken back afterwards.
+void SetCommandFileAside();
+void TakeCommandFileBack();
 // Handles the lines that arrive while the engine searches (main thread only).
 void HandleInputWhileSearching(SearchBlock* block);
 // Drops the buffered bytes of the current command file; bytes of standard

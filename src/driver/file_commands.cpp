@@ -114,10 +114,20 @@ int RunPathCommand(SearchBlock* block) {
   return 1;
 }
 
+constexpr int max_chained_input_commands = 100;
+
 int RunInputCommand(SearchBlock* block) {
   token_count = SplitLine(command_line, tokens, " \t=");
   if (token_count < 2) {
     printf("usage:  input <filename>\n");
+    return 1;
+  }
+  // Files that open each other, or one that opens itself, would be read for ever.
+  if (CountChainedInputCommand() > max_chained_input_commands) {
+    printf("ERROR: more than %d \"input\" commands in a row from command files, back to standard input\n",
+           max_chained_input_commands);
+    fflush(stdout);
+    ReturnToStandardInput();
     return 1;
   }
   FILE* file = fopen(tokens[1], "rb");

@@ -83,6 +83,8 @@ static TurnOutcome ReadOpponentTurn(SearchBlock* root, Move* move, PonderState* 
     state.opponent_move_end = ClockCentiseconds();
     Move predicted = ponder_move;
     int result = ExecuteCommand(root);
+    // "display" shows this copy, also during the next search.
+    saved_position = root->position;
     search_interrupt = 0;
     if (result == -1) {
       root->ply_status[1] = root->ply_status[0];
@@ -158,7 +160,11 @@ void RunGameLoop() {
       continue;
     }
     TakeFinishedPonderAnswer(root, &ponder, move);
+    // Lines typed during the search come from standard input; a command
+    // file's next lines are the game's, read once the engine has moved.
+    SetCommandFileAside();
     ponder.carried_value = PlayEngineTurn(root, ponder.result == 1, ponder.carried_value);
+    TakeCommandFileBack();
     ponder.result = 0;
   }
 }

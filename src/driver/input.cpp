@@ -29,11 +29,41 @@ static void RestoreWaitingStandardInput() {
   dropping_long_line = waiting_input_dropping;
 }
 
+// Waits while the engine searches for its move; see SetCommandFileAside.
+static FILE* file_set_aside = nullptr;
+static char file_input_aside[input_buffer_size];
+static int file_dropping_aside = 0;
+
+static void KeepStandardInputWaiting() {
+  memcpy(waiting_standard_input, input_buffer, sizeof input_buffer);
+  waiting_input_dropping = dropping_long_line;
+  standard_input_waits = 1;
+}
+
+void SetCommandFileAside() {
+  if (!command_source || command_source == stdin || file_set_aside) return;
+  file_set_aside = command_source;
+  memcpy(file_input_aside, input_buffer, sizeof input_buffer);
+  file_dropping_aside = dropping_long_line;
+  input_buffer[0] = 0;
+  dropping_long_line = 0;
+  command_source = stdin;
+  RestoreWaitingStandardInput();
+}
+
+void TakeCommandFileBack() {
+  if (!file_set_aside) return;
+  // Standard input read meanwhile and not taken runs after the file again.
+  KeepStandardInputWaiting();
+  memcpy(input_buffer, file_input_aside, sizeof input_buffer);
+  dropping_long_line = file_dropping_aside;
+  command_source = file_set_aside;
+  file_set_aside = nullptr;
+}
+
 void SwitchCommandSource(FILE* file) {
   if (!command_source || command_source == stdin) {
-    memcpy(waiting_standard_input, input_buffer, sizeof input_buffer);
-    waiting_input_dropping = dropping_long_line;
-    standard_input_waits = 1;
+    KeepStandardInputWaiting();
   } else if (command_source != file) {
     // A command file that is replaced is never read again: it goes with its bytes.
     fclose(command_source);
@@ -90,10 +120,15 @@ int FillInputBuffer() {
   if (wanted == 0) wanted = sizeof bytes;  // a full area without newline is dropped on append
   long count;
   int error_number = 0;
-  do {
-    error_number = 0;
-    count = ReadDescriptor(fileno(command_source), bytes, wanted, &error_number);
-  } while (count < 0 && error_number == 4);
+  // A terminal's end of input is read once; the next read would wait for more.
+  if (command_source == stdin && standard_input_ended) {
+    count = 0;
+  } else {
+    do {
+      error_number = 0;
+      count = ReadDescriptor(fileno(command_source), bytes, wanted, &error_number);
+    } while (count < 0 && error_number == 4);
+  }
   if (count > 0) {
     AppendInput(bytes, count);
     return 1;
@@ -131,7 +166,27 @@ int TakeBufferedLine(char* destination) {
   return 1;
 }
 
+// "input" commands read from command files since the last line of standard
+// input, and where the last line taken came from.
+static int chained_input_commands = 0;
+static int line_from_command_file = 0;
+
+int CountChainedInputCommand() { return line_from_command_file ? ++chained_input_commands : 0; }
+
+static int TakeLineFromSource(int wait, char* destination);
+
 int TakeInputLine(int wait, char* destination) {
+  FILE* source = command_source ? command_source : stdin;
+  int result = TakeLineFromSource(wait, destination);
+  if (result == 1) {
+    // A file's last line without its newline is taken after the switch back.
+    line_from_command_file = source != stdin;
+    if (!line_from_command_file) chained_input_commands = 0;
+  }
+  return result;
+}
+
+static int TakeLineFromSource(int wait, char* destination) {
   destination[0] = 0;
   if (TakeBufferedLine(destination)) return 1;
   if (wait) {

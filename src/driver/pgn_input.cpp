@@ -8,6 +8,7 @@ namespace {
 struct ReadSource {
   FILE* file;
   FILE* typed_line;
+  bool command_file_ended;  // its last line had no newline: the moves end with it
 };
 
 // The next item of the PGN reader. Typed lines are taken through the
@@ -23,8 +24,11 @@ int TakeReadItem(ReadSource& source) {
       fclose(source.typed_line);
       source.typed_line = nullptr;
     }
+    if (source.command_file_ended) return -1;
     char line[command_line_size];
+    FILE* before = command_source;
     if (TakeInputLine(1, line) < 0) return -1;
+    source.command_file_ended = before && before != stdin && command_source != before;
     source.typed_line = tmpfile();
     if (!source.typed_line) return -1;
     fprintf(source.typed_line, "%s\n", line);
@@ -44,7 +48,7 @@ int RunReadCommand(SearchBlock* block) {
   token_count = SplitLine(command_line, tokens, " \t=");
   bool append = strcmp(tokens[0], "reada") == 0;
   ForgetPrediction();
-  ReadSource source{nullptr, nullptr};
+  ReadSource source{nullptr, nullptr, false};
   if (token_count >= 2) {
     source.file = fopen(tokens[1], "rb");
     if (!source.file) {

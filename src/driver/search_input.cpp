@@ -6,8 +6,11 @@
 
 // The deepest ply of the line the block is on, for the progress display.
 static int CurrentPly(SearchBlock* block) {
+  // Helpers hand out this block's moves under its lock while it waits at a split.
+  TakeSpinLock(&block->block_lock);
   int ply = 1;
   while (ply < 64 && block->current_move[ply + 1]) ply++;
+  ReleaseSpinLock(&block->block_lock);
   return ply;
 }
 
@@ -24,14 +27,18 @@ static void AnswerProgressRequest(SearchBlock* block, SearchBlock* root) {
     int left = 0;
     for (int i = 0; i < state.root_list_count; i++)
       if (!(state.root_list[i].status & 0x80)) left++;
-    printf("stat01: %d %llu %d %d %d\n", static_cast<int>(elapsed), static_cast<unsigned long long>(root->node_count),
-           state.current_iteration, left, state.root_list_count);
+    printf("stat01: %d %llu %d %d %d\n", static_cast<int>(elapsed),
+           static_cast<unsigned long long>(ReadNodeCount(root)), state.current_iteration, left, state.root_list_count);
     fflush(stdout);
     return;
   }
+  // The time text shares its buffer with the helpers' lines.
+  TakeSpinLock(&state.output_lock);
   printf("time:%s ", FormatTimeWide(elapsed));
-  printf("nodes:%llu\n", static_cast<unsigned long long>(root->node_count));
-  ShowSearchProgress(block, 1, 0, CurrentPly(block));
+  printf("nodes:%llu\n", static_cast<unsigned long long>(ReadNodeCount(root)));
+  // The block this thread works in may be a helper's copy whose lists lie in another block.
+  ShowSearchProgress(root, 1, 0, CurrentPly(block));
+  ReleaseSpinLock(&state.output_lock);
 }
 
 // The move the opponent typed while the engine ponders; 1 when the search must stop.
@@ -63,10 +70,16 @@ static int TakeMoveWhilePondering(SearchBlock* root) {
   return 1;
 }
 
+// A ponder search on black's predicted move counts the next move number (also
+// once the prediction came true); the engine's own search keeps the game's.
+static int CountsNextMoveNumber() {
+  return !analysis_active && !wtm && (engine_state->engine_pondering || search_interrupt == 1);
+}
+
 // Runs the line as a command; 1 when the search must stop.
 static int RunLineAsCommand(SearchBlock* root) {
   EngineState& state = *engine_state;
-  int lowered = !analysis_active && !wtm;
+  int lowered = CountsNextMoveNumber();
   if (lowered) state.game_move_number--;
   int result = ExecuteCommand(root);
   if (lowered) state.game_move_number++;
@@ -118,7 +131,7 @@ void HandleInputWhileSearching(SearchBlock* block) {
       if (wtm)
         LogPrint(128, "White(%d): %s\n", state.game_move_number, command_line);
       else
-        LogPrint(128, "Black(%d): %s\n", state.game_move_number - 1, command_line);
+        LogPrint(128, "Black(%d): %s\n", state.game_move_number - CountsNextMoveNumber(), command_line);
     }
     if (!strcmp(tokens[0], ".")) {
       AnswerProgressRequest(block, root);

@@ -55,7 +55,26 @@ void ShowTimedProgress(SearchBlock* block) {
   ReleaseSpinLock(&s.output_lock);
 }
 
-static int ShowBlockPlies(SearchBlock* block, int first_ply, int indent, int last_ply) {
+// Another thread's pointers may lead into another block's store (a split
+// copies the parent's cursor) or be stale; only the block's own are walked.
+static bool PointsIntoOwnStore(const SearchBlock* block, const Move* pointer) {
+  auto address = reinterpret_cast<uintptr_t>(pointer);
+  auto first = reinterpret_cast<uintptr_t>(block->move_store);
+  auto last = reinterpret_cast<uintptr_t>(block->move_store + sizeof block->move_store / sizeof(Move));
+  return pointer && address >= first && address <= last;
+}
+
+// The helpers' blocks are read while they search, without a lock: the
+// numbers may be a moment old, and the race checker is told so.
+#define READS_RUNNING_SEARCH __attribute__((no_sanitize("thread")))
+
+// One read of a field another thread may be writing.
+template <typename T>
+READS_RUNNING_SEARCH static T ReadLive(const T& place) {
+  return *static_cast<const volatile T*>(&place);
+}
+
+READS_RUNNING_SEARCH static int ShowBlockPlies(SearchBlock* block, int first_ply, int indent, int last_ply) {
   EngineState& s = *engine_state;
   char text[2048] = "";
   if (first_ply == 1) {
@@ -69,25 +88,36 @@ static int ShowBlockPlies(SearchBlock* block, int first_ply, int indent, int las
   }
   int column = 0;
   for (int p = first_ply > 2 ? first_ply : 2; p <= last_ply && p <= 64; p++) {
+    Move* start = ReadLive(block->move_list_end[p - 1]);
+    Move* end = ReadLive(block->move_list_end[p]);
+    Move* cursor = ReadLive(block->next_status[p].cursor);
+    if (!PointsIntoOwnStore(block, start) || !PointsIntoOwnStore(block, end)) break;
+    // A list not yet generated at this node still ends where an earlier one did.
+    if (end < start) end = start;
     int left = 0;
-    for (Move* m = block->next_status[p].cursor; m && m < block->move_list_end[p]; m++)
-      if (*m) left++;
-    int generated = static_cast<int>(block->move_list_end[p] - block->move_list_end[p - 1]);
+    if (PointsIntoOwnStore(block, cursor) && cursor >= start)
+      for (Move* m = cursor; m < end; m++)
+        if (ReadLive(*m)) left++;
+    int generated = static_cast<int>(end - start);
     AppendText(text, sizeof text, "%d:%d/%d  ", p, left, generated);
     if (p % 8 == 0) AppendText(text, sizeof text, "\n");
     const char* line_start = strrchr(text, '\n');
     column = static_cast<int>(strlen(line_start ? line_start + 1 : text));
-    if (first_ply != 1 || (block->working_threads > 1 && p == block->split_ply)) break;
+    // Past its split ply a block's lines are its helpers', shown from their own blocks.
+    if (first_ply != 1 || (ReadLive(block->working_threads) > 0 && p == block->split_ply))
+      break;
   }
   printf("%s\n", text);
   return column;
 }
 
-void ShowSearchProgress(SearchBlock* block, int first_ply, int indent, int last_ply) {
+READS_RUNNING_SEARCH void ShowSearchProgress(SearchBlock* block, int first_ply, int indent, int last_ply) {
   int column = ShowBlockPlies(block, first_ply, indent, last_ply);
-  if (first_ply == 1 && block->working_threads > 0) {
-    for (SearchBlock* child : block->child_blocks)
+  if (first_ply == 1 && ReadLive(block->working_threads) > 0) {
+    for (SearchBlock*& slot : block->child_blocks) {
+      SearchBlock* child = ReadLive(slot);
       if (child) ShowBlockPlies(child, block->split_ply + 1, column, last_ply);
+    }
   }
   fflush(stdout);
 }

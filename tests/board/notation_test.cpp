@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,38 @@ TEST_F(Notation, PromotionsChecksAndMates) {
   SetUpFen("6k1/5ppp/8/8/8/8/8/R5K1 w - -");
   EXPECT_EQ(San(Read("Ra8")), "Ra8#");
   EXPECT_EQ(Read("Ra8#"), Read("Ra8"));
+}
+
+TEST_F(Notation, CheckSignsLeaveTheRestOfTheBlockAlone) {
+  struct Case {
+    const char* fen;
+    const char* move;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"6k1/5ppp/8/8/8/8/8/R5K1 w - -", "Ra8", "Ra8#"},
+      {"6k1/6pp/8/8/8/8/8/R5K1 w - -", "Ra8", "Ra8+"},
+      // The only blocker is pinned: mate.
+      {"k2r4/8/8/8/4b3/8/6NP/7K b - -", "Rd1", "Rd1#"},
+      {"k2r4/8/8/8/8/8/6NP/7K b - -", "Rd1", "Rd1+"},
+      {"4r1k1/5ppp/8/8/8/8/4B3/R3K3 b - -", "Re8e2", "Rxe2+"},
+      {"k7/8/1K6/8/8/8/8/4R3 w - -", "Re8", "Re8#"},
+      {"k7/8/1K1b4/8/8/8/8/4R3 w - -", "Re8", "Re8+"},
+  };
+  for (const Case& c : cases) {
+    SetUpFen(c.fen);
+    Move move = Read(c.move);
+    ASSERT_NE(move, 0u) << c.fen << " " << c.move;
+    // Plies 0 to 64 and every byte behind the scratch plies, up to the next record, stay.
+    const char* first = reinterpret_cast<const char*>(root()->ply_status);
+    const char* scratch = reinterpret_cast<const char*>(&root()->ply_status[65]);
+    const char* behind = reinterpret_cast<const char*>(root()->ply_status + 67);
+    const char* next = reinterpret_cast<const char*>(root()->next_status + 1);
+    std::string kept(first, scratch), after(behind, next);
+    EXPECT_EQ(San(move), c.text) << c.fen;
+    EXPECT_EQ(std::string(first, scratch), kept) << c.fen;
+    EXPECT_EQ(std::string(behind, next), after) << c.fen;
+  }
 }
 
 TEST_F(Notation, ReaderMessagesShowTheTextAsTyped) {

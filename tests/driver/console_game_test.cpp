@@ -5,13 +5,17 @@
 #include <vector>
 
 #include "support/engine_run.h"
+#include "support/engine_session.h"
 
 namespace {
 
 struct Session {
   std::string directory = MakeTemporaryDirectory();
   EngineRun run;
-  Session(const std::string& input, std::vector<std::string> arguments = {"xboard"}) {
+  // files: names and contents written to the directory before the engine starts.
+  Session(const std::string& input, std::vector<std::string> arguments = {"xboard"},
+          const std::vector<std::pair<std::string, std::string>>& files = {}) {
+    for (const auto& [name, text] : files) WriteWholeFile(directory + "/" + name, text);
     EngineLaunch launch;
     launch.working_directory = directory;
     launch.arguments = arguments;
@@ -128,6 +132,59 @@ TEST(ConsoleGame, BoardEditorSetsUpPositions) {
   EXPECT_EQ(session.Count("unrecognized square Ra9\n"), 1);
   EXPECT_EQ(session.Count("unrecognized piece zzzz\n"), 1);
   EXPECT_EQ(session.Count("zz9"), 0);
+}
+
+TEST(ConsoleGame, CommandFileEndingInTheBoardEditorFinishesTheBoard) {
+  // With and without the last line's newline; then a move the position record must agree with.
+  for (const char* ending : {"Ke8\n", "Ke8"}) {
+    Session session("input setup\nforce\ne4\nsavepos\nKe7\nsavepos\n", {"xboard"},
+                    {{"setup", std::string("edit\n#\nKe1\nPe2\nRh1\nc\n") + ending}});
+    std::vector<std::string> expected = {"4k3/8/8/8/4P3/8/8/4K2R b K", "8/4k3/8/8/4P3/8/8/4K2R w K"};
+    EXPECT_EQ(session.Positions(), expected) << session.run.output;
+    EXPECT_EQ(session.run.exit_code, 0) << session.run.output;
+  }
+}
+
+TEST(ConsoleGame, CommandFileEndingInReadEndsTheMoves) {
+  for (const char* ending : {"e4 e5\n", "e4 e5"}) {
+    Session session("input moves\nsavepos\n", {"xboard"}, {{"moves", std::string("read\n") + ending}});
+    std::vector<std::string> expected = {"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq"};
+    EXPECT_EQ(session.Positions(), expected) << session.run.output;
+    EXPECT_EQ(session.Count("illegal move."), 0) << session.run.output;
+  }
+}
+
+TEST(ConsoleGame, CommandFileLinesAfterGoWaitForTheEngineMove) {
+  Session session("input game\n", {"xboard"}, {{"game", "new\nst 1\ngo\ne5\nsavepos\n"}});
+  EXPECT_EQ(session.Count("unrecognized/illegal command"), 0) << session.run.output;
+  EXPECT_EQ(session.Count("Illegal move"), 0) << session.run.output;
+  EXPECT_EQ(session.Count("\nmove "), 2) << session.run.output;
+  // The history's second half-move is the file's reply.
+  EXPECT_EQ(session.History().substr(10, 10), "       e5\n") << session.History();
+  std::vector<std::string> positions = session.Positions();
+  ASSERT_EQ(positions.size(), 1u) << session.run.output;
+  EXPECT_EQ(positions[0].substr(positions[0].find(' ') + 1, 1), "b");
+}
+
+TEST(ConsoleGame, AtATerminalTheSearchReadsTheKeyboardNotTheCommandFile) {
+  EngineSession engine(EngineSession::OnTerminal{});
+  WriteWholeFile(engine.Directory() + "/game", "st 2\ngo\ne5\nsavepos\n");
+  engine.Send("input game");
+  ASSERT_NE(engine.WaitFor("search time set to 2.00"), "") << engine.Output();
+  engine.Send(".");
+  ASSERT_NE(engine.WaitFor("time:"), "") << engine.Output();
+  ASSERT_NE(engine.WaitFor("setboard "), "") << engine.Output();
+  EXPECT_EQ(engine.Count("unrecognized/illegal command"), 0) << engine.Output();
+  EXPECT_EQ(engine.Count("Illegal move"), 0) << engine.Output();
+  EXPECT_EQ(engine.Finish(), 0) << engine.Output();
+}
+
+TEST(ConsoleGame, AnalyzeModeRunsFromACommandFile) {
+  Session session("input study\nsavepos\n", {"xboard"}, {{"study", "analyze\ne4\ne5\nexit\n"}});
+  EXPECT_NE(session.Find("analyze complete.\n"), std::string::npos) << session.run.output;
+  std::vector<std::string> expected = {"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq"};
+  EXPECT_EQ(session.Positions(), expected) << session.run.output;
+  EXPECT_EQ(session.run.exit_code, 0);
 }
 
 TEST(ConsoleGame, BoardEditorCastlingFromTheBackRanks) {

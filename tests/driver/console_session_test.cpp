@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/engine_run.h"
 
@@ -41,6 +43,36 @@ TEST(ConsoleSession, CommandFileRunsBeforeLinesReadWithIt) {
   EXPECT_LT(six, five);
   EXPECT_EQ(Find(run, "move number set to 9"), std::string::npos);
   EXPECT_EQ(run.exit_code, 0);
+}
+
+TEST(ConsoleSession, CommandFilesThatOpenEachOtherEndWithAMessage) {
+  using Files = std::vector<std::pair<std::string, std::string>>;
+  const Files cases[] = {
+      {{"self", "mn 2\ninput self\n"}},
+      {{"self", "input self"}},  // no line end
+      {{"self", "input other\n"}, {"other", "mn 3\ninput self\n"}},
+  };
+  for (const Files& files : cases) {
+    std::string directory = MakeTemporaryDirectory();
+    for (const auto& [name, text] : files) WriteWholeFile(directory + "/" + name, text);
+    EngineLaunch launch;
+    launch.working_directory = directory;
+    launch.input = "input self\nmn 7\ninput self\nmn 8\n";
+    launch.timeout_seconds = 20;
+    EngineRun run = RunEngine(launch);
+    const std::string message =
+        "ERROR: more than 100 \"input\" commands in a row from command files, back to standard input\n";
+    // Each line typed starts a new chain; the lines after it still run.
+    size_t first = Find(run, message);
+    ASSERT_NE(first, std::string::npos) << files[0].second;
+    size_t second = run.output.find(message, first + 1);
+    EXPECT_LT(first, Find(run, "move number set to 7"));
+    EXPECT_LT(Find(run, "move number set to 7"), second);
+    EXPECT_LT(second, Find(run, "move number set to 8"));
+    EXPECT_NE(Find(run, "move number set to 8"), std::string::npos);
+    EXPECT_LT(run.output.size(), 100000u);
+    EXPECT_EQ(run.exit_code, 0);
+  }
 }
 
 TEST(ConsoleSession, MissingCommandFileIsReported) {

@@ -1,6 +1,8 @@
 // The display, information and help commands through the real program.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -185,6 +187,66 @@ TEST(HelpCommand, TheShippedHelpFileCoversItsTopics) {
     ASSERT_NE(end, std::string::npos);
     EXPECT_LE(end - start, 127u);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The placement part of a FEN for every board "display" printed, in order:
+// "-X-" is a white man, "<x>" a black one.
+std::vector<std::string> ShownBoards(const std::string& output) {
+  static const std::regex rank_line(" +([1-8])  \\|(.*)\\|");
+  std::vector<std::string> boards;
+  std::string placement;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch match;
+    if (!std::regex_match(line, match, rank_line)) continue;
+    std::string cells = match[2].str();
+    int empty = 0;
+    for (size_t at = 0; at + 3 <= cells.size(); at += 4) {
+      std::string cell = cells.substr(at, 3);
+      char man = cell[0] == '-' ? cell[1] : cell[0] == '<' ? static_cast<char>(tolower(cell[1])) : 0;
+      if (!man) {
+        empty++;
+        continue;
+      }
+      if (empty) placement += std::to_string(empty);
+      empty = 0;
+      placement += man;
+    }
+    if (empty) placement += std::to_string(empty);
+    if (match[1] != "1") {
+      placement += "/";
+      continue;
+    }
+    boards.push_back(placement);
+    placement.clear();
+  }
+  return boards;
+}
+
+TEST(DisplayCommand, ShowsTheGamePositionAfterEveryCommand) {
+  const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
+  const std::string set_up = "4k3/8/8/8/8/8/4P3/4K3";
+  EngineRun run = RunIn(MakeTemporaryDirectory(),
+                        "xboard\nforce\nsetboard " + set_up + " w - -\ndisplay\ne4\nKe7\nKd2\nKd6\nundo\ndisplay\n"
+                        "reset 1\ndisplay\nKf7\nKf2\nKg6\nremove\ndisplay\n"
+                        "edit\n#\nKa1\nc\nKh8\n.\ndisplay\nnew\ndisplay\n");
+  std::vector<std::string> expected = {set_up, "8/4k3/8/8/4P3/8/3K4/8", "4k3/8/8/8/4P3/8/8/4K3",
+                                       "8/5k2/8/8/4P3/8/8/4K3", "7k/8/8/8/8/8/8/K7", start};
+  EXPECT_EQ(ShownBoards(run.output), expected) << run.output;
+}
+
+TEST(DisplayCommand, ShowsTheGamePositionWhileTheEngineThinks) {
+  const std::string set_up = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R";
+  // An interface's input is read during the search: "display" comes in while the engine thinks.
+  EngineRun run = RunIn(MakeTemporaryDirectory(), "xboard\nsetboard " + set_up + " w KQ -\nst 2\ngo\ndisplay\n");
+  std::vector<std::string> boards = ShownBoards(run.output);
+  ASSERT_EQ(boards.size(), 1u) << run.output;
+  EXPECT_EQ(boards[0], set_up);
+  EXPECT_LT(run.output.find("    8  |"), run.output.find("\nmove ")) << run.output;
 }
 
 }  // namespace

@@ -120,6 +120,18 @@ TEST_F(SearchInput, ProgressAndMoveNumber) {
   EXPECT_EQ(engine_state->game_move_number, 14);
 }
 
+TEST_F(SearchInput, BlackToMoveEchoesTheGamesMoveNumber) {
+  // Pondering on black's predicted move counts the next move; the engine's own search does not.
+  wtm = 0;
+  engine_state->game_move_number = 5;
+  EXPECT_NE(Handle("sd 9\n", false).find("Black(5): sd 9\n"), std::string::npos);
+  EXPECT_NE(Handle("sd 9\n", true).find("Black(4): sd 9\n"), std::string::npos);
+  EXPECT_EQ(engine_state->game_move_number, 5);
+  wtm = 1;
+  engine_state->game_move_number = 1;
+  search_depth_limit = 0;
+}
+
 TEST_F(SearchInput, ShortSearchForAPredictionStopsAtAnyInput) {
   engine_state->finding_ponder_move = 1;
   Handle("e4\n", true);

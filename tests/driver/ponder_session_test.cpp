@@ -100,6 +100,25 @@ TEST_F(PonderSession, FinishedPonderSearchIsDroppedWhenThePredictionChanges) {
   EXPECT_EQ(engine_.Finish(5000), 0);
 }
 
+TEST_F(PonderSession, HistoryDuringASearchListsTheGamesMoves) {
+  // The engine thinks on black's first move: the history holds white's move and black is to move.
+  engine_.Send("easy");
+  engine_.Send("d4");
+  engine_.Send("history");
+  ASSERT_NE(engine_.WaitFor("  1  d4          ..."), "") << engine_.Output();
+  std::string answer = WordAfter(engine_.WaitFor("move "), "move ");
+  ASSERT_NE(answer, "") << engine_.Output();
+  // Now the engine plays white and ponders on black's predicted reply.
+  for (const char* line : {"new", "hard", "go"}) engine_.Send(line);
+  std::string first = WordAfter(engine_.WaitFor("move "), "move ");
+  ASSERT_NE(first, "") << engine_.Output();
+  ASSERT_NE(engine_.WaitFor("Hint: "), "") << engine_.Output();
+  engine_.Send("history");
+  std::string expected = "  1  " + first + std::string(12 - first.size(), ' ') + "...";
+  EXPECT_NE(engine_.WaitFor(expected), "") << expected << engine_.Output();
+  EXPECT_EQ(engine_.Finish(5000), 0);
+}
+
 TEST(PonderPipe, RedirectedConsoleInputNeverPonders) {
   EngineLaunch launch;
   launch.input = "sd 3\ne4\nhint\nquit\n";

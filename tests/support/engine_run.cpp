@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 std::vector<std::string> EngineRun::Lines() const {
@@ -57,6 +58,25 @@ bool PathExists(const std::string& path) {
   return stat(path.c_str(), &info) == 0;
 }
 
+// In the child: never returns.
+[[noreturn]] static void ExecuteEngine(const EngineLaunch& launch, const std::string& directory) {
+  if (chdir(directory.c_str()) != 0) _exit(126);
+  for (const char* name : {"TOLVEN_BOOK_PATH", "TOLVEN_LOG_PATH", "TOLVEN_TB_PATH", "TOLVEN_RC_PATH", "TOLVEN_XBOARD"})
+    unsetenv(name);
+  for (const auto& [name, value] : launch.environment) setenv(name.c_str(), value.c_str(), 1);
+  if (launch.file_size_limit > 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {static_cast<rlim_t>(launch.file_size_limit), static_cast<rlim_t>(launch.file_size_limit)};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(TOLVEN_BINARY));
+  for (const auto& argument : launch.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  execv(TOLVEN_BINARY, argv.data());
+  _exit(127);
+}
+
 int StartEngineProcess(const EngineLaunch& launch, const std::string& directory, int* to_engine_end,
                          int* from_engine_end) {
   int to_engine[2], from_engine[2];
@@ -75,21 +95,7 @@ int StartEngineProcess(const EngineLaunch& launch, const std::string& directory,
     close(to_engine[1]);
     close(from_engine[0]);
     close(from_engine[1]);
-    if (chdir(directory.c_str()) != 0) _exit(126);
-    for (const char* name : {"TOLVEN_BOOK_PATH", "TOLVEN_LOG_PATH", "TOLVEN_TB_PATH", "TOLVEN_RC_PATH", "TOLVEN_XBOARD"})
-      unsetenv(name);
-    for (const auto& [name, value] : launch.environment) setenv(name.c_str(), value.c_str(), 1);
-    if (launch.file_size_limit > 0) {
-      signal(SIGXFSZ, SIG_IGN);
-      struct rlimit limit = {static_cast<rlim_t>(launch.file_size_limit), static_cast<rlim_t>(launch.file_size_limit)};
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(TOLVEN_BINARY));
-    for (const auto& argument : launch.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(TOLVEN_BINARY, argv.data());
-    _exit(127);
+    ExecuteEngine(launch, directory);
   }
   close(to_engine[0]);
   close(from_engine[1]);
@@ -141,4 +147,39 @@ EngineRun RunEngine(const EngineLaunch& launch) {
   waitpid(child, &status, 0);
   run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+int StartEngineOnTerminal(const EngineLaunch& launch, const std::string& directory, int* terminal_end) {
+  int controller = posix_openpt(O_RDWR | O_NOCTTY);
+  if (controller < 0) return -1;
+  const char* name = grantpt(controller) == 0 && unlockpt(controller) == 0 ? ptsname(controller) : nullptr;
+  if (!name) {
+    close(controller);
+    return -1;
+  }
+  std::string terminal_name = name;
+  pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    int terminal = open(terminal_name.c_str(), O_RDWR);
+    if (terminal < 0) _exit(126);
+    struct termios modes;
+    if (tcgetattr(terminal, &modes) == 0) {
+      modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+      modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+      tcsetattr(terminal, TCSANOW, &modes);
+    }
+    dup2(terminal, 0);
+    dup2(terminal, 1);
+    dup2(terminal, 2);
+    if (terminal > 2) close(terminal);
+    close(controller);
+    ExecuteEngine(launch, directory);
+  }
+  if (child < 0) {
+    close(controller);
+    return -1;
+  }
+  *terminal_end = controller;
+  return child;
 }

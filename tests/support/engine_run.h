@@ -27,6 +27,12 @@ EngineRun RunEngine(const EngineLaunch& launch);
 int StartEngineProcess(const EngineLaunch& launch, const std::string& directory, int* to_engine_end,
                        int* from_engine_end);
 
+// The same with the binary's standard input, output and error on a new
+// pseudo-terminal, as a user at a console has them: no echo and no output
+// translation, lines still edited by the terminal (so an end-of-file
+// character ends input). *terminal_end is the controlling side.
+int StartEngineOnTerminal(const EngineLaunch& launch, const std::string& directory, int* terminal_end);
+
 // A fresh empty directory under the system's temporary directory.
 std::string MakeTemporaryDirectory();
 std::string ReadWholeFile(const std::string& path);

@@ -16,8 +16,16 @@ EngineSession::EngineSession(const std::vector<std::string>& arguments) {
   pid_ = StartEngineProcess(launch, directory_, &to_engine_, &from_engine_);
 }
 
+EngineSession::EngineSession(OnTerminal, const std::vector<std::string>& arguments) : terminal_(true) {
+  directory_ = MakeTemporaryDirectory();
+  EngineLaunch launch;
+  launch.arguments = arguments;
+  pid_ = StartEngineOnTerminal(launch, directory_, &from_engine_);
+  to_engine_ = from_engine_;
+}
+
 EngineSession::~EngineSession() {
-  if (to_engine_ >= 0) close(to_engine_);
+  if (to_engine_ >= 0 && !terminal_) close(to_engine_);
   if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
@@ -71,7 +79,12 @@ int EngineSession::Count(const std::string& text) const {
 }
 
 int EngineSession::Finish(int timeout_ms) {
-  if (to_engine_ >= 0) close(to_engine_);
+  if (terminal_) {
+    // The terminal stays open for the output; an end-of-file character ends the input.
+    if (to_engine_ >= 0 && write(to_engine_, "\x04", 1) != 1) return -1;
+  } else if (to_engine_ >= 0) {
+    close(to_engine_);
+  }
   to_engine_ = -1;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (std::chrono::steady_clock::now() < deadline) {

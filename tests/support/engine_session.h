@@ -8,6 +8,9 @@ class EngineSession {
  public:
   // Starts build/tolven with the arguments in a fresh temporary directory.
   explicit EngineSession(const std::vector<std::string>& arguments = {});
+  // At a pseudo-terminal instead of pipes, as a user at a console.
+  struct OnTerminal {};
+  EngineSession(OnTerminal, const std::vector<std::string>& arguments = {});
   ~EngineSession();
 
   void Send(const std::string& line);
@@ -16,7 +19,8 @@ class EngineSession {
   std::string WaitFor(const std::string& text, int timeout_ms = 20000);
   // How often text occurs in the output so far.
   int Count(const std::string& text) const;
-  // Closes the engine's input and waits for it to end; its exit code, -1 after the timeout.
+  // Ends the engine's input (at a terminal, with the end-of-file character) and
+  // waits for it to end; its exit code, -1 after the timeout.
   int Finish(int timeout_ms = 20000);
 
   // Everything the engine wrote so far.
@@ -29,7 +33,8 @@ class EngineSession {
 
   int pid_ = -1;
   int to_engine_ = -1;
-  int from_engine_ = -1;
+  int from_engine_ = -1;  // at a terminal the same descriptor as to_engine_
+  bool terminal_ = false;
   std::string directory_;
   std::string output_;
   size_t scanned_ = 0;  // the lines before this offset were already matched against
