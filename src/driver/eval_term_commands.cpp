@@ -149,7 +149,10 @@ void LoadPersonality(SearchBlock* block, const char* path) {
     return;
   }
   FILE* file = fopen(path, "rb");
-  if (!file) return;
+  if (!file) {
+    LogPrint(4095, "ERROR  personality file %s can not be opened\n", path);
+    return;
+  }
   int was_loading = loading_personality, shell_was_allowed = shell_escape_allowed;
   loading_personality = 1;
   // A personality file sets terms and options; it never runs programs.

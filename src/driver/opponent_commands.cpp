@@ -54,7 +54,7 @@ static void AdaptToPlayer(SearchBlock* block, const char* name) {
       LogPrint(4095, "Error!  unable to open %s for player %s.\n", special_book_paths[special], name);
   }
   if (special_personality_paths[special])
-    RunNestedCommand(block, "personality load %s\n", special_personality_paths[special]);
+    RunNestedCommand(block, "personality load %s", special_personality_paths[special]);
 }
 
 int RunNameCommand(SearchBlock* block) {
