@@ -328,9 +328,12 @@ extern char log_file_name[256];
 extern char history_file_name[256];
 
 int PickLogNumber();
-// Opens the log and game-history files of number n; ends the program when the
-// game-history file cannot be created.
-void OpenGameFiles(int number);
+// Opens new log and game-history files under the next free number, never over
+// an existing file, and puts them in place of the open ones; keep_record copies
+// the game record so far into the new game-history file. When the game-history
+// file (or, with need_log, the log) cannot be made, the open files stay in use
+// and the result is 1; 0 on success.
+int OpenNextGameFiles(bool need_log, bool keep_record);
 void RecordPassInHistory();
 // Writes the text of half-move k (its record at byte 10 k).
 void WriteHistoryRecord(int half_move, const char* text);

@@ -52,10 +52,9 @@ int RunLogCommand(SearchBlock* block) {
   }
   const char* word = tokens[1];
   if (strcmp(word, "on") == 0) {
-    if (log_stream) fclose(log_stream);
-    if (history_stream) fclose(history_stream);
-    log_stream = history_stream = nullptr;
-    OpenGameFiles(PickLogNumber());
+    // The game goes on: its record moves to the new game-history file.
+    if (OpenNextGameFiles(true, true))
+      LogPrint(4095, "ERROR, unable to open log files in %s, the old ones are kept\n", log_dir);
   } else if (strcmp(word, "off") == 0) {
     if (log_stream) fclose(log_stream);
     log_stream = nullptr;
