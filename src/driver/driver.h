@@ -200,8 +200,20 @@ const char* SetConsoleHighlight();
 const char* SetConsoleNormal();
 // A decimal number as the commands read it: blanks and a sign allowed, 0 when there is none.
 int ReadInteger(const char* text);
-// A size with optional K/k (times 1024) and M/m (times 1048576) anywhere in the word.
+// A size with optional K/k (times 1024) and M/m (times 1048576) anywhere in the
+// word; sizes beyond 64 bits stay at the largest.
 uint64_t ReadSize(const char* text);
+// The longest time the clocks count, in centiseconds (about 62 days): the time
+// allocation multiplies clocks, so they must stay far below the 32-bit limit.
+constexpr int clock_limit = 0x7fffffff / 4;
+// A time kept within 0..clock_limit.
+int LimitCentiseconds(long long centiseconds);
+// The number typed for a setting when it lies in low..high; otherwise false and
+// "ERROR.  <what> must be from <low> to <high>" (nan is no number of any range).
+bool ReadIntegerWithin(const char* text, int low, int high, const char* what, int* value);
+bool ReadFractionWithin(const char* text, double low, double high, const char* what, double* value);
+// A fraction brought into low..high; false with a message only when it is nan.
+bool ReadFractionClamped(const char* text, double low, double high, const char* what, double* value);
 
 // ---- Search, thread and hash-table settings ----------------------------
 // Set while a personality file is loaded: "extensions" and "selective" stay quiet.

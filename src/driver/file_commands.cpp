@@ -64,7 +64,8 @@ int RunLogCommand(SearchBlock* block) {
       remove(name);
     }
   } else if (word[0] >= '0' && word[0] <= '9') {
-    if (log_number == 0) log_number = ReadInteger(word);
+    int number;
+    if (log_number == 0 && ReadIntegerWithin(word, 0, 99999, "the log number", &number)) log_number = number;
   } else {
     WriteLogTail(ReadInteger(word), tokens[2]);
   }
