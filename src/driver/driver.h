@@ -44,8 +44,8 @@ struct EngineState {
   alignas(64) int32_t thread_table_lock;
   int32_t output_lock;
   int32_t root_value_lock;
-  int32_t split_count;
-  std::atomic<int32_t> split_abort_count;
+  int64_t split_count;
+  std::atomic<int64_t> split_abort_count;
   int32_t max_blocks_used;
   std::atomic<int32_t> splitting;
   std::atomic<int32_t> idle_threads;

@@ -107,6 +107,26 @@ static void StartWithoutMemoryForThreads() {
   _exit(reported && left_out && no_split && restarted ? 0 : 1);
 }
 
+TEST_F(HelperThreads, MergedStatisticsGoPastTwoToTheThirtyTwo) {
+  SearchBlock* parent = Root();
+  SearchBlock* child = Pool(0);
+  uint64_t SearchBlock::*const counts[] = {
+      &SearchBlock::cutoff_count,          &SearchBlock::first_move_cutoff_count, &SearchBlock::evaluation_count,
+      &SearchBlock::tb_probe_count,        &SearchBlock::tb_hit_count,            &SearchBlock::check_extension_count,
+      &SearchBlock::onerep_extension_count, &SearchBlock::mate_extension_count,   &SearchBlock::pp_extension_count,
+      &SearchBlock::reduce_candidate_count, &SearchBlock::reduce_done_count};
+  for (auto count : counts) {
+    parent->*count = 0xfffffff0u;
+    child->*count = 0x20;
+  }
+  // A child that searched nothing hands over no line, only its counts.
+  child->node_count = 0;
+  child->in_use = 1;
+  parent->split_ply = 1;
+  MergeIntoParent(parent, child, 0);
+  for (auto count : counts) EXPECT_EQ(parent->*count, 0x100000010ull);
+}
+
 TEST_F(HelperThreads, AThreadThatCannotStartIsReportedAndNeverWaitedFor) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(StartWithoutMemoryForThreads(), ::testing::ExitedWithCode(0), "reported=1 left_out=1 no_split=1");
