@@ -98,7 +98,7 @@ bool ReadIntegerWithin(const char* text, int low, int high, const char* what, in
 bool ReadFractionWithin(const char* text, double low, double high, const char* what, double* value) {
   double number = strtod(text, nullptr);
   if (!(number >= low && number <= high)) {
-    printf("ERROR.  %s must be from %g to %g\n", what, low, high);
+    printf("ERROR.  %s must be from %.10g to %.10g\n", what, low, high);
     return false;
   }
   *value = number;

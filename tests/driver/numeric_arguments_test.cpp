@@ -55,7 +55,7 @@ TEST(NumericArguments, OutOfRangeNumbersAreClampedOrRefused) {
       {"smpmin 2147483647", "ERROR.  the minimum thread depth must be from 0 to 100\n"},
       {"kibitz 2147483647\nwhisper 2147483647", "ERROR.  the kibitz level must be from 0 to 15\n"},
       {"annotate x.pgn w 1-99999999999 1e20 1", "ERROR.  the margin must be from -300 to 300\n"},
-      {"annotate x.pgn w 99999999999b-2 1 nan", "ERROR.  the time must be from 0 to 1.78957e+06\n"},
+      {"annotate x.pgn w 99999999999b-2 1 nan", "ERROR.  the time must be from 0 to 1789569\n"},
       {"cache 4096M", "EGTB cache memory = 4096M bytes.\n"},
       {"cache 99999999999999999999M",
        "ERROR:  unable to malloc specified cache size, using default\nEGTB cache memory =    1M bytes.\n"},
