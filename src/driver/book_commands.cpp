@@ -12,7 +12,8 @@ int RunBookWeightsCommand(SearchBlock* block) {
     LogPrint(128, "learning (learn)..............%4.2f\n", book_weight_learned);
     return 1;
   }
-  float value = token_count > 2 ? strtof(tokens[2], nullptr) : 0.0f;
+  double value = 0;
+  if (token_count > 2 && !ReadFractionWithin(tokens[2], -1000, 1000, "a book weight", &value)) return 1;
   if (strcmp(tokens[1], "freq") == 0)
     book_weight_frequency = value;
   else if (strcmp(tokens[1], "eval") == 0)

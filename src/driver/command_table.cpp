@@ -84,7 +84,8 @@ const CommandRow command_table[] = {
     {"level", match_prefix, false, RunLevelCommand},
     {"list", match_prefix, false, RunListCommand},
     {"load", match_prefix, true, RunLoadCommand},
-    {"log", match_prefix, false, RunLogCommand},
+    // The search threads write to the log: it changes only between searches.
+    {"log", match_prefix, true, RunLogCommand},
     {"smpgroup", match_prefix, false, RunSmpGroupCommand},
     {"smpmin", match_prefix, false, RunSmpMinCommand},
     {"smpmt", match_prefix, false, RunThreadsCommand},

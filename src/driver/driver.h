@@ -45,8 +45,8 @@ struct EngineState {
   alignas(64) int32_t thread_table_lock;
   int32_t output_lock;
   int32_t root_value_lock;
-  int32_t split_count;
-  std::atomic<int32_t> split_abort_count;
+  int64_t split_count;
+  std::atomic<int64_t> split_abort_count;
   int32_t max_blocks_used;
   std::atomic<int32_t> splitting;
   std::atomic<int32_t> idle_threads;
@@ -205,8 +205,20 @@ const char* SetConsoleHighlight();
 const char* SetConsoleNormal();
 // A decimal number as the commands read it: blanks and a sign allowed, 0 when there is none.
 int ReadInteger(const char* text);
-// A size with optional K/k (times 1024) and M/m (times 1048576) anywhere in the word.
+// A size with optional K/k (times 1024) and M/m (times 1048576) anywhere in the
+// word; sizes beyond 64 bits stay at the largest.
 uint64_t ReadSize(const char* text);
+// The longest time the clocks count, in centiseconds (about 62 days): the time
+// allocation multiplies clocks, so they must stay far below the 32-bit limit.
+constexpr int clock_limit = 0x7fffffff / 4;
+// A time kept within 0..clock_limit.
+int LimitCentiseconds(long long centiseconds);
+// The number typed for a setting when it lies in low..high; otherwise false and
+// "ERROR.  <what> must be from <low> to <high>" (nan is no number of any range).
+bool ReadIntegerWithin(const char* text, int low, int high, const char* what, int* value);
+bool ReadFractionWithin(const char* text, double low, double high, const char* what, double* value);
+// A fraction brought into low..high; false with a message only when it is nan.
+bool ReadFractionClamped(const char* text, double low, double high, const char* what, double* value);
 
 // ---- Search, thread and hash-table settings ----------------------------
 // Set while a personality file is loaded: "extensions" and "selective" stay quiet.
@@ -349,9 +361,12 @@ extern char log_file_name[256];
 extern char history_file_name[256];
 
 int PickLogNumber();
-// Opens the log and game-history files of number n; ends the program when the
-// game-history file cannot be created.
-void OpenGameFiles(int number);
+// Opens new log and game-history files under the next free number, never over
+// an existing file, and puts them in place of the open ones; keep_record copies
+// the game record so far into the new game-history file. When the game-history
+// file (or, with need_log, the log) cannot be made, the open files stay in use
+// and the result is 1; 0 on success.
+int OpenNextGameFiles(bool need_log, bool keep_record);
 void RecordPassInHistory();
 // Writes the text of half-move k (its record at byte 10 k).
 void WriteHistoryRecord(int half_move, const char* text);

@@ -17,13 +17,21 @@ int TermSize(const EvalTerm& term) { return term.count == -64 ? 64 : term.count;
 // Square tables are typed and written rank 8 first; they are stored a1 first.
 int StoredIndex(const EvalTerm& term, int i) { return term.count == -64 ? (7 - i / 8) * 8 + i % 8 : i; }
 
-// A whole decimal word that fits a term value.
-bool ReadTermValue(const char* word, int* value) {
+// Far beyond any sensible weight, yet small enough that the sums and products
+// of the evaluation stay in range: the king-danger table multiplies two terms,
+// and the bishop pair multiplies two sums of up to fourteen mobility weights.
+long TermValueLimit(const EvalTerm& term) {
+  bool mobility = term.values == bishop_mobility_weights || term.values == rook_mobility_weights;
+  return mobility ? 1000 : 10000;
+}
+
+// A whole decimal word that fits a value of the term.
+bool ReadTermValue(const char* word, long limit, int* value) {
   if (!*word) return false;
   char* end = nullptr;
   errno = 0;
   long number = strtol(word, &end, 10);
-  if (*end || errno == ERANGE || number > INT_MAX || number < INT_MIN) return false;
+  if (*end || errno == ERANGE || number > limit || number < -limit) return false;
   *value = static_cast<int>(number);
   return true;
 }
@@ -92,8 +100,10 @@ int ChangeTerm(SearchBlock* block) {
   int given = token_count - 2;
   int values[eval_term_rows];
   for (int i = 0; i < given && i < eval_term_rows; i++) {
-    if (!ReadTermValue(tokens[2 + i], &values[i])) {
-      printf("ERROR.  \"%s\" is not a value for evaluation term %d\n", tokens[2 + i], n);
+    long limit = TermValueLimit(term);
+    if (!ReadTermValue(tokens[2 + i], limit, &values[i])) {
+      printf("ERROR.  \"%s\" is not a value for evaluation term %d (from %ld to %ld)\n", tokens[2 + i], n, -limit,
+             limit);
       return 1;
     }
   }
@@ -150,7 +160,10 @@ void LoadPersonality(SearchBlock* block, const char* path) {
     return;
   }
   FILE* file = fopen(path, "rb");
-  if (!file) return;
+  if (!file) {
+    LogPrint(4095, "ERROR  personality file %s can not be opened\n", path);
+    return;
+  }
   int was_loading = loading_personality, shell_was_allowed = shell_escape_allowed;
   loading_personality = 1;
   // A personality file sets terms and options; it never runs programs.

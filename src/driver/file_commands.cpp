@@ -52,10 +52,9 @@ int RunLogCommand(SearchBlock* block) {
   }
   const char* word = tokens[1];
   if (strcmp(word, "on") == 0) {
-    if (log_stream) fclose(log_stream);
-    if (history_stream) fclose(history_stream);
-    log_stream = history_stream = nullptr;
-    OpenGameFiles(PickLogNumber());
+    // The game goes on: its record moves to the new game-history file.
+    if (OpenNextGameFiles(true, true))
+      LogPrint(4095, "ERROR, unable to open log files in %s, the old ones are kept\n", log_dir);
   } else if (strcmp(word, "off") == 0) {
     if (log_stream) fclose(log_stream);
     log_stream = nullptr;
@@ -65,7 +64,8 @@ int RunLogCommand(SearchBlock* block) {
       remove(name);
     }
   } else if (word[0] >= '0' && word[0] <= '9') {
-    if (log_number == 0) log_number = ReadInteger(word);
+    int number;
+    if (log_number == 0 && ReadIntegerWithin(word, 0, 99999, "the log number", &number)) log_number = number;
   } else {
     // The file name keeps its slashes.
     token_count = SplitLine(command_line, tokens, " \t=");

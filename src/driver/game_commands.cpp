@@ -56,11 +56,11 @@ static void ReplayGameTo(SearchBlock* block, int number) {
   state.game_move_number = 1;
   for (int i = 0; i < half_moves; i++) {
     char word[token_size];
-    if (!ReadHistoryRecord(i, word, sizeof word)) break;
-    if (strcmp(word, "pass") != 0) {
+    bool readable = ReadHistoryRecord(i, word, sizeof word);
+    if (!readable || strcmp(word, "pass") != 0) {
       char text[token_size];
       CopyBoundedText(text, word, sizeof text);
-      Move move = SanToMove(block, text, 0, wtm, 1, 0);
+      Move move = readable ? SanToMove(block, text, 0, wtm, 1, 0) : 0;
       if (!move) {
         printf("ERROR!  move %s is illegal\n", word);
         break;

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "driver/driver.h"
+#include "platform/files.h"
 
 int log_number = 0;
 FILE* history_stream = nullptr;
@@ -20,27 +21,56 @@ static bool FileExists(const char* name) {
 }
 
 // Every call looks for a number whose log and game files are both free, so a
-// later game never empties the record of an earlier one.
+// later game never empties the record of an earlier one; past 299 the numbers
+// simply grow instead of reusing one.
 int PickLogNumber() {
+  constexpr int last_number = 99999;
   int number = log_number > 0 ? log_number : 1;
-  for (; number < 300; number++) {
+  for (; number < last_number; number++) {
     char log_name[256], history_name[256];
     BuildGameFileNames(number, log_name, history_name);
     if (!FileExists(log_name) && !FileExists(history_name)) break;
   }
-  if (number > 300) number = 300;
   log_number = number + 1;
   return number;
 }
 
-void OpenGameFiles(int number) {
-  BuildGameFileNames(number, log_file_name, history_file_name);
-  log_stream = fopen(log_file_name, "wb");
-  history_stream = fopen(history_file_name, "wb+");
-  if (!history_stream) {
-    printf("ERROR, unable to open game history file, exiting\n");
-    ExitProgram(1);
+static bool CopyWholeFile(FILE* from, FILE* to) {
+  if (fseek(from, 0, SEEK_SET) != 0) return false;
+  char buffer[4096];
+  size_t count;
+  while ((count = fread(buffer, 1, sizeof buffer, from)) > 0)
+    if (fwrite(buffer, 1, count, to) != count) return false;
+  return !ferror(from) && fflush(to) == 0;
+}
+
+int OpenNextGameFiles(bool need_log, bool keep_record) {
+  int saved_number = log_number;
+  char log_name[sizeof log_file_name], history_name[sizeof history_file_name];
+  BuildGameFileNames(PickLogNumber(), log_name, history_name);
+  // Neither file may exist yet: an existing one is someone's record.
+  FILE* history = CreateNewFileExclusively(history_name);
+  FILE* log = history ? CreateNewFileExclusively(log_name) : nullptr;
+  bool copied = history && (!keep_record || !history_stream || CopyWholeFile(history_stream, history));
+  if (!history || !copied || (need_log && !log)) {
+    if (log) {
+      fclose(log);
+      remove(log_name);
+    }
+    if (history) {
+      fclose(history);
+      remove(history_name);
+    }
+    log_number = saved_number;
+    return 1;
   }
+  if (log_stream) fclose(log_stream);
+  if (history_stream) fclose(history_stream);
+  log_stream = log;
+  history_stream = history;
+  CopyBoundedText(log_file_name, log_name, sizeof log_file_name);
+  CopyBoundedText(history_file_name, history_name, sizeof history_file_name);
+  return 0;
 }
 
 void WriteHistoryRecord(int half_move, const char* text) {

@@ -55,13 +55,8 @@ void ResetForNewGame(int snapshot_only) {
   wtm = 1;
   state.engine_clock = state.opponent_clock = state.control_time;
   state.moves_to_control = state.control_moves;
-  if (game_moves_played) {
-    if (log_stream) fclose(log_stream);
-    if (history_stream) fclose(history_stream);
-    log_stream = nullptr;
-    history_stream = nullptr;
-    OpenGameFiles(PickLogNumber());
-  }
+  if (game_moves_played && OpenNextGameFiles(false, false))
+    LogPrint(4095, "ERROR, unable to open new game files in %s, the old ones are kept\n", log_dir);
   RestorePlayerSnapshot();
   state.best_change_iteration = 0;
   game_moves_played = 0;

@@ -4,6 +4,7 @@
 
 #include "book/book.h"
 #include "driver/commands.h"
+#include "search/search.h"
 
 // The lists in the order of their keys.
 enum { list_ak, list_b, list_c, list_gm, list_im, list_sp };
@@ -54,7 +55,7 @@ static void AdaptToPlayer(SearchBlock* block, const char* name) {
       LogPrint(4095, "Error!  unable to open %s for player %s.\n", special_book_paths[special], name);
   }
   if (special_personality_paths[special])
-    RunNestedCommand(block, "personality load %s\n", special_personality_paths[special]);
+    RunNestedCommand(block, "personality load %s", special_personality_paths[special]);
 }
 
 int RunNameCommand(SearchBlock* block) {
@@ -179,7 +180,10 @@ int RunResignCommand(SearchBlock* block) {
     CopyBoundedText(tag_result, engine_white ? "1-0" : "0-1", tag_size);
     return 1;
   }
-  resign_threshold = ReadInteger(tokens[1]);
+  // Beyond the largest score that is no mate the threshold means nothing.
+  int threshold;
+  if (!ReadIntegerWithin(tokens[1], 0, mate_threshold / 100, "the resign threshold", &threshold)) return 1;
+  resign_threshold = threshold;
   if (token_count >= 3) resign_count = ReadInteger(tokens[2]);
   if (resign_threshold != 0)
     LogPrint(128, "resign after %d consecutive moves with score < %d.\n", resign_count, -resign_threshold);

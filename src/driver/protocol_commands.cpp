@@ -133,7 +133,9 @@ static int SetKibitzLevel(const char* usage, int whisper) {
     printf("%s", usage);
     return 1;
   }
-  kibitz_level = ReadInteger(tokens[1]) + whisper;
+  int level;
+  if (!ReadIntegerWithin(tokens[1], 0, 15, "the kibitz level", &level)) return 1;
+  kibitz_level = level + whisper;
   return 1;
 }
 

@@ -36,10 +36,9 @@ int RunSearchTimeCommand(SearchBlock* block) {
     printf("usage:  st <time>\n");
     return 1;
   }
-  double seconds = atof(tokens[1]);
   // A negative or absurd time would turn the budget upside down.
-  if (!(seconds > 0)) seconds = 0;
-  if (seconds > 21000000) seconds = 21000000;
+  double seconds;
+  if (!ReadFractionClamped(tokens[1], 0, clock_limit / 100.0, "the search time", &seconds)) return 1;
   engine_state->fixed_move_time = static_cast<int>(seconds * 100);
   LogPrint(128, "search time set to %.2f.\n", engine_state->fixed_move_time / 100.0);
   return 1;

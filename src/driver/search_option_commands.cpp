@@ -63,16 +63,15 @@ int RunSearchMoveCommand(SearchBlock* block) {
   return 1;
 }
 
-// Plies typed as a fraction, kept in quarter plies within one ply.
-static int QuarterPliesWithinOne(const char* text) { return std::clamp(static_cast<int>(atof(text) * 4), 0, 4); }
-
 int RunExtensionsCommand(SearchBlock* block) {
   if (token_count >= 2) {
+    // Plies typed as a fraction, kept in quarter plies within one ply.
+    double plies = 0;
+    if (token_count >= 3 && !ReadFractionClamped(tokens[2], 0, 1, "an extension", &plies)) return 1;
     int* settings[] = {&extension_check, &extension_onerep, &extension_mate};
     const char* keywords[] = {"check", "onerep", "mate"};
     for (int i = 0; i < 3; i++)
-      if (MatchCommandKeyword(keywords[i], tokens[1]))
-        *settings[i] = token_count >= 3 ? QuarterPliesWithinOne(tokens[2]) : 0;
+      if (MatchCommandKeyword(keywords[i], tokens[1])) *settings[i] = static_cast<int>(plies * 4);
   }
   if (!loading_personality) {
     LogPrint(1, "one-reply extension..................%4.2f\n", extension_onerep * 0.25);
@@ -96,11 +95,15 @@ int RunReduceCommand(SearchBlock* block) {
     printf("reduce value    %3.1f\n", reduce_amount * 0.25);
     return 1;
   }
-  // Negative depths or reductions would extend where the search means to cut.
-  if (MatchCommandKeyword("mindepth", tokens[1]))
-    reduction_min_depth = std::max(static_cast<int>(atof(tokens[2])), 0) * 4;
-  else if (MatchCommandKeyword("value", tokens[1]))
-    reduce_amount = std::max(ReadInteger(tokens[2]), 0);
+  // Negative depths or reductions would extend where the search means to cut;
+  // beyond the deepest ply they mean nothing and overflow the depth arithmetic.
+  if (MatchCommandKeyword("mindepth", tokens[1])) {
+    double plies;
+    if (!ReadFractionWithin(tokens[2], 0, max_ply, "the reduction depth", &plies)) return 1;
+    reduction_min_depth = static_cast<int>(plies) * 4;
+  } else if (MatchCommandKeyword("value", tokens[1])) {
+    if (!ReadIntegerWithin(tokens[2], 0, 4 * max_ply, "the reduction", &reduce_amount)) return 1;
+  }
   ShowReductions(128);
   return 1;
 }
@@ -109,8 +112,13 @@ int RunSelectiveCommand(SearchBlock* block) {
   if (token_count < 3) {
     LogPrint(128, "usage: selective min max\n");
   } else {
-    null_reduction_min = 4 * ReadInteger(tokens[1]) + 4;
-    null_reduction_max = 4 * ReadInteger(tokens[2]) + 4;
+    // -1 turns the null move off; a reduction deeper than the search means nothing.
+    int low, high;
+    if (!ReadIntegerWithin(tokens[1], -1, max_ply, "the null-move reduction", &low) ||
+        !ReadIntegerWithin(tokens[2], -1, max_ply, "the null-move reduction", &high))
+      return 1;
+    null_reduction_min = 4 * low + 4;
+    null_reduction_max = 4 * high + 4;
   }
   if (!loading_personality) {
     if (null_reduction_min + null_reduction_max == 0)

@@ -123,7 +123,10 @@ void StartUpEngine() {
   root->move_list_end[0] = root->move_store;
   root->move_list_end[1] = root->move_store;
   OpenBookFiles();
-  OpenGameFiles(PickLogNumber());
+  if (OpenNextGameFiles(false, false)) {
+    printf("ERROR, unable to open game history file, exiting\n");
+    ExitProgram(1);
+  }
   hash_table_bytes = bucket_count * sizeof(TranspositionBucket) + 15;
   hash_table = static_cast<TranspositionBucket*>(AllocateLargeBlock(hash_table_bytes));
   pawn_table_bytes = pawn_table_entries * sizeof(PawnTableEntry) + 15;

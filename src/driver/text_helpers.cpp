@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -72,7 +74,43 @@ uint64_t ReadSize(const char* text) {
   long long number = strtoll(text, nullptr, 10);
   if (number < 0) number = 0;
   uint64_t size = static_cast<uint64_t>(number);
-  if (strchr(text, 'K') || strchr(text, 'k')) size *= 1024;
-  if (strchr(text, 'M') || strchr(text, 'm')) size *= 1048576;
-  return size;
+  uint64_t factor = 1;
+  if (strchr(text, 'K') || strchr(text, 'k')) factor *= 1024;
+  if (strchr(text, 'M') || strchr(text, 'm')) factor *= 1048576;
+  return size > UINT64_MAX / factor ? UINT64_MAX : size * factor;
+}
+
+int LimitCentiseconds(long long centiseconds) {
+  if (centiseconds < 0) return 0;
+  return static_cast<int>(centiseconds > clock_limit ? clock_limit : centiseconds);
+}
+
+bool ReadIntegerWithin(const char* text, int low, int high, const char* what, int* value) {
+  int number = ReadInteger(text);
+  if (number < low || number > high) {
+    printf("ERROR.  %s must be from %d to %d\n", what, low, high);
+    return false;
+  }
+  *value = number;
+  return true;
+}
+
+bool ReadFractionWithin(const char* text, double low, double high, const char* what, double* value) {
+  double number = strtod(text, nullptr);
+  if (!(number >= low && number <= high)) {
+    printf("ERROR.  %s must be from %.10g to %.10g\n", what, low, high);
+    return false;
+  }
+  *value = number;
+  return true;
+}
+
+bool ReadFractionClamped(const char* text, double low, double high, const char* what, double* value) {
+  double number = strtod(text, nullptr);
+  if (std::isnan(number)) {
+    printf("ERROR.  %s must be a number\n", what);
+    return false;
+  }
+  *value = std::clamp(number, low, high);
+  return true;
 }

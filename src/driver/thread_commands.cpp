@@ -47,6 +47,11 @@ int RunSmpGroupCommand(SearchBlock* block) {
 int RunSmpMinCommand(SearchBlock* block) {
   int value;
   if (!ReadSettingArgument("usage:  smpmin <plies>\n", &value)) return 1;
+  // The split test multiplies the depth by it.
+  if (value < 0 || value > 100) {
+    printf("ERROR.  the minimum thread depth must be from 0 to 100\n");
+    return 1;
+  }
   engine_state->split_depth_percent = value;
   LogPrint(128, "minimum thread depth set to %d%%\n", value);
   return 1;

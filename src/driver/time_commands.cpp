@@ -8,11 +8,19 @@
 
 int forfeit_on_flag = 0;
 
-// Keeps typed times within what the clocks can count.
-static int LimitCentiseconds(long long centiseconds) {
-  constexpr long long most = INT_MAX / 4;
-  if (centiseconds < 0) return 0;
-  return static_cast<int>(centiseconds > most ? most : centiseconds);
+// The most moves a control may have (sudden death counts as this many).
+constexpr int most_control_moves = 1000;
+
+// A move count of a console control: none or fewer is one move, more than the most is refused.
+static bool ReadControlMoves(const char* text, int* moves) {
+  int number = ReadInteger(text);
+  if (number > most_control_moves) {
+    printf("ERROR.  moves must be from 1 to %d\n", most_control_moves);
+    return false;
+  }
+  // A control of no moves would divide the budget by zero.
+  *moves = number < 1 ? 1 : number;
+  return true;
 }
 
 static int MinutesToCentiseconds(const char* text) { return LimitCentiseconds(6000LL * ParseClockText(text)); }
@@ -45,8 +53,10 @@ int RunLevelCommand(SearchBlock* block) {
     printf("usage:  level <nmoves> <stime> <inc>\n");
     return 1;
   }
+  double increment;
+  if (!ReadFractionClamped(tokens[3], 0, clock_limit / 100.0, "the increment", &increment)) return 1;
   int moves = ReadInteger(tokens[1]);
-  if (moves < 0 || moves > 1000) moves = moves < 0 ? 0 : 1000;
+  if (moves < 0 || moves > most_control_moves) moves = moves < 0 ? 0 : most_control_moves;
   // Controls under a minute come as minutes:seconds.
   const char* time_text = tokens[2];
   bool seconds_form = strchr(time_text, ':') != nullptr;
@@ -58,12 +68,11 @@ int RunLevelCommand(SearchBlock* block) {
     CopyBoundedText(shown, time_text, sizeof shown);
   else
     snprintf(shown, sizeof shown, "%d", minutes);
-  double increment = atof(tokens[3]);
-  state.time_increment = LimitCentiseconds(static_cast<long long>(increment > 0 ? increment * 100 + 0.5 : 0));
+  state.time_increment = LimitCentiseconds(static_cast<long long>(increment * 100 + 0.5));
   state.control_moves = moves;
   if (moves == 0) {
     state.sudden_death = 1;
-    state.control_moves = state.second_control_moves = state.moves_to_control = 1000;
+    state.control_moves = state.second_control_moves = state.moves_to_control = most_control_moves;
     LogPrint(128, " game/%s minutes primary time control\n", shown);
   } else {
     state.sudden_death = 0;
@@ -81,31 +90,30 @@ int RunLevelCommand(SearchBlock* block) {
 static int SetConsoleTimeControl() {
   EngineState& state = *engine_state;
   if (EngineIsBusy()) return 2;
-  state.sudden_death = 0;
+  int sudden_death = 0;
   int primary_moves = 60, primary_minutes = 30;
   bool first_sudden = strcmp(tokens[1], "sd") == 0;
   if (first_sudden) {
-    state.sudden_death = 1;
-    primary_moves = 1000;
+    sudden_death = 1;
+    primary_moves = most_control_moves;
   }
   if (token_count >= 3) {
     primary_minutes = ReadInteger(tokens[2]);
-    if (!first_sudden) primary_moves = ReadInteger(tokens[1]);
+    if (!first_sudden && !ReadControlMoves(tokens[1], &primary_moves)) return 1;
   }
   int secondary_moves = primary_moves, secondary_minutes = primary_minutes;
   if (token_count >= 5) {
     if (strcmp(tokens[3], "sd") == 0) {
-      state.sudden_death = 2;
-      secondary_moves = 1000;
-    } else {
-      secondary_moves = ReadInteger(tokens[3]);
+      sudden_death = 2;
+      secondary_moves = most_control_moves;
+    } else if (!ReadControlMoves(tokens[3], &secondary_moves)) {
+      return 1;
     }
     secondary_minutes = ReadInteger(tokens[4]);
   }
+  // Nothing is changed until every number was taken.
+  state.sudden_death = sudden_death;
   state.time_increment = token_count >= 6 ? LimitCentiseconds(100LL * ReadInteger(tokens[5])) : 0;
-  // A control of no moves would divide the budget by zero.
-  if (primary_moves < 1) primary_moves = 1;
-  if (secondary_moves < 1) secondary_moves = 1;
   state.control_moves = state.moves_to_control = primary_moves;
   state.second_control_moves = secondary_moves;
   if (state.sudden_death == 0) {
@@ -183,8 +191,9 @@ int RunSetClocksCommand(SearchBlock* block) {
     printf("usage:  settc <moves> <ctime> <otime>\n");
     return 1;
   }
-  int moves = ReadInteger(tokens[1]);
-  state.moves_to_control = moves < 1 ? 1 : moves;
+  int moves;
+  if (!ReadControlMoves(tokens[1], &moves)) return 1;
+  state.moves_to_control = moves;
   state.engine_clock = MinutesToCentiseconds(tokens[2]);
   state.opponent_clock = MinutesToCentiseconds(tokens[3]);
   LogPrint(128, "time remaining: %s (tolven).\n", FormatTimeWide(state.engine_clock));

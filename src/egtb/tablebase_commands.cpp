@@ -27,7 +27,7 @@ int RunCacheCommand(SearchBlock* block) {
     tb_cache_bytes = default_cache_bytes;
     tb_cache_buffer = malloc(tb_cache_bytes);
   }
-  LogPrint(128, "EGTB cache memory = %s bytes.\n", FormatSize(static_cast<uint32_t>(tb_cache_bytes), 1));
+  LogPrint(128, "EGTB cache memory = %s bytes.\n", FormatSize(tb_cache_bytes, 1));
   SetCacheMemory(tb_cache_buffer, tb_cache_buffer ? tb_cache_bytes : 0);
   return 1;
 }

@@ -43,6 +43,14 @@ bool WindowFarFrom(int score, int wtm, int margin, int alpha, int beta) {
 }
 }  // namespace
 
+// Weights typed by the user can push a score into the mate range, where the
+// search would take it for a mate; no position comes near this with sane weights.
+constexpr int largest_evaluation = 30000;
+static int ForSideToMove(int score, int wtm) {
+  score = std::clamp(score, -largest_evaluation, largest_evaluation);
+  return wtm ? score : -score;
+}
+
 int ScorePosition(SearchBlock* block, int ply, int wtm, int alpha, int beta) {
   Position& position = block->position;
   int units = position.white_pieces + position.black_pieces;
@@ -68,7 +76,7 @@ int ScorePosition(SearchBlock* block, int ply, int wtm, int alpha, int beta) {
     if (position.material_evaluation < 0) score -= ScoreLoneKingMopUp(block, 0);
     if (score > draw_score && !(can_win & 1)) score /= 4;
     if (score < draw_score && !(can_win & 2)) score /= 4;
-    return wtm ? score : -score;
+    return ForSideToMove(score, wtm);
   }
 
   ProbePawnHash(block);
@@ -131,5 +139,5 @@ int ScorePosition(SearchBlock* block, int ply, int wtm, int alpha, int beta) {
   // Fade toward the draw as the fifty-move count runs out; past 101 the score stays the draw.
   int rule50 = block->ply_status[ply].rule50_count;
   if (rule50 > 80) score = (score - draw_score) * std::max(0, 101 - rule50) / 20 + draw_score;
-  return wtm ? score : -score;
+  return ForSideToMove(score, wtm);
 }

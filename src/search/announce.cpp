@@ -29,7 +29,7 @@ static void ServerLine(const char* format, ...) {
   va_end(arguments);
 }
 
-void AnnounceResult(int type, int wtm, int iteration, int elapsed, int value, uint64_t nodes, int egtb_hits,
+void AnnounceResult(int type, int wtm, int iteration, int elapsed, int value, uint64_t nodes, uint64_t egtb_hits,
                     const char* text) {
   if (engine_state->finding_ponder_move) return;
   uint64_t nps = elapsed ? nodes * 100 / static_cast<uint64_t>(elapsed) : nodes;
@@ -46,8 +46,9 @@ void AnnounceResult(int type, int wtm, int iteration, int elapsed, int value, ui
       break;
     case 2:
       if (level >= 2) {
-        ServerLine("%s ply=%d; eval=%s; nps=%s; time=%s; egtb=%d\n", prefix, iteration,
-                   FormatScoreCompact(value, wtm), FormatNodeCount(nps), FormatTimeCompact(elapsed), egtb_hits);
+        ServerLine("%s ply=%d; eval=%s; nps=%s; time=%s; egtb=%llu\n", prefix, iteration,
+                   FormatScoreCompact(value, wtm), FormatNodeCount(nps), FormatTimeCompact(elapsed),
+                   static_cast<unsigned long long>(egtb_hits));
         if (level > 2) ServerLine("%s %s\n", prefix, text);
       }
       break;
@@ -61,7 +62,7 @@ void AnnounceResult(int type, int wtm, int iteration, int elapsed, int value, ui
       if (level >= 5 && !small) {
         ServerLine("%s d%d-> %s/s %s %s %s ", prefix, iteration, FormatNodeCount(nps), FormatTimeCompact(elapsed),
                    FormatScoreCompact(value, wtm), text);
-        if (egtb_hits > 0) printf("egtb=%d", egtb_hits);
+        if (egtb_hits > 0) printf("egtb=%llu", static_cast<unsigned long long>(egtb_hits));
         printf("\n");
       }
       break;

@@ -141,7 +141,7 @@ static void ShowStatistics(SearchBlock* root, uint32_t elapsed) {
   int pawn_value = piece_values[pawn] ? piece_values[pawn] : 100;
   LogPrint(8, "              time=%s  mat=%d", FormatTimeCompact(elapsed), root->position.material_evaluation / pawn_value);
   LogPrint(8, "  n=%llu", static_cast<unsigned long long>(root->node_count));
-  LogPrint(8, "  fh=%u%%", 100 * root->first_move_cutoff_count / root->cutoff_count);
+  LogPrint(8, "  fh=%llu%%", static_cast<unsigned long long>(100 * root->first_move_cutoff_count / root->cutoff_count));
   LogPrint(8, "  nps=%s\n", FormatNodeCount(s.last_nps));
   LogPrint(16, "              ext-> check=%s ", FormatNodeCount(root->check_extension_count));
   LogPrint(16, "1rep=%s ", FormatNodeCount(root->onerep_extension_count));
@@ -152,8 +152,8 @@ static void ShowStatistics(SearchBlock* root, uint32_t elapsed) {
   LogPrint(16, "              predicted=%d  evals=%s  50move=%d", predicted_count, FormatNodeCount(root->evaluation_count),
            root->ply_status[0].rule50_count);
   LogPrint(16, "  EGTBprobes=%s  hits=%s\n", FormatNodeCount(root->tb_probe_count), FormatNodeCount(root->tb_hit_count));
-  LogPrint(16, "              SMP->  splits=%d  aborts=%d  data=%d/%d  ", s.split_count, s.split_abort_count.load(),
-           s.max_blocks_used, 512);
+  LogPrint(16, "              SMP->  splits=%lld  aborts=%lld  data=%d/%d  ", static_cast<long long>(s.split_count),
+           static_cast<long long>(s.split_abort_count.load()), s.max_blocks_used, 512);
   LogPrint(16, "elap=%s\n", FormatTimeCompact(s.search_elapsed));
 }
 

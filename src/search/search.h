@@ -54,17 +54,18 @@ struct SearchBlock {
   Move current_move[65];
   Move table_move[65];
   Move* move_list_end[65];
-  uint32_t cutoff_count;
-  uint32_t first_move_cutoff_count;
-  uint32_t evaluation_count;
-  uint32_t tb_probe_count;
-  uint32_t tb_hit_count;
-  uint32_t check_extension_count;
-  uint32_t onerep_extension_count;
-  uint32_t mate_extension_count;
-  uint32_t pp_extension_count;
-  uint32_t reduce_candidate_count;
-  uint32_t reduce_done_count;
+  // Statistics: 64 bits, since long searches on several threads pass 2^32.
+  uint64_t cutoff_count;
+  uint64_t first_move_cutoff_count;
+  uint64_t evaluation_count;
+  uint64_t tb_probe_count;
+  uint64_t tb_hit_count;
+  uint64_t check_extension_count;
+  uint64_t onerep_extension_count;
+  uint64_t mate_extension_count;
+  uint64_t pp_extension_count;
+  uint64_t reduce_candidate_count;
+  uint64_t reduce_done_count;
   Move killer_moves[65][2];
   Move move_store[5120];
   int32_t sort_keys[256];
@@ -203,7 +204,7 @@ int DeepenIteratively(int wtm, int search_type, int root_list_ready);
 
 // ---- Search output -------------------------------------------------------
 void ShowPvLine(SearchBlock* block, int type, int wtm, int elapsed, int value, PvRecord* pv);
-void AnnounceResult(int type, int wtm, int iteration, int elapsed, int value, uint64_t nodes, int egtb_hits,
+void AnnounceResult(int type, int wtm, int iteration, int elapsed, int value, uint64_t nodes, uint64_t egtb_hits,
                     const char* text);
 // The progress line when a root move is handed out, and every 15 seconds from the time check.
 void ShowRootMoveProgress(SearchBlock* text_block, int index, int wtm, const char* san);

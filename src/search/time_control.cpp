@@ -6,6 +6,8 @@
 // A time control can be set to 0 moves; such a divisor counts as one move.
 static int AtLeastOne(int moves) { return moves > 0 ? moves : 1; }
 
+static constexpr long long longest_budget = clock_limit / 2;
+
 struct BehindRow {
   double factor;
   int divisor;
@@ -14,12 +16,14 @@ static const BehindRow behind_on_time[] = {{32, 96}, {16, 48}, {8, 24}, {4, 12},
 
 void BudgetMoveTime(int search_type) {
   EngineState& s = *engine_state;
-  int clock = s.engine_clock;
-  int increment = s.time_increment;
-  int moves = s.moves_to_control;
-  int reserve = s.operator_time * moves;
-  int target;
-  int surplus = 0;
+  // Worked in 64 bits: the clocks, the increment and the operator time are
+  // multiplied by move counts and factors that typed values can make large.
+  long long clock = s.engine_clock;
+  long long increment = s.time_increment;
+  long long moves = s.moves_to_control;
+  long long reserve = static_cast<long long>(s.operator_time) * moves;
+  long long target;
+  long long surplus = 0;
   if (s.sudden_death == 1) {
     if (!increment) {
       target = clock / (ponder_enabled ? 29 : 35);
@@ -28,21 +32,23 @@ void BudgetMoveTime(int search_type) {
       if (clock < 600) target = clock >= 300 ? increment : increment / 2;
     }
   } else {
-    int per_move = s.game_move_number > s.control_moves
-                       ? (s.second_control_time - reserve) / AtLeastOne(s.second_control_moves)
-                       : (s.control_time - reserve) / AtLeastOne(s.control_moves);
-    surplus = std::max(0, clock - reserve - moves * per_move);
-    int average = (moves * increment - reserve + clock) / AtLeastOne(moves);
+    long long per_move = s.game_move_number > s.control_moves
+                             ? (s.second_control_time - reserve) / AtLeastOne(s.second_control_moves)
+                             : (s.control_time - reserve) / AtLeastOne(s.control_moves);
+    surplus = std::max(0LL, clock - reserve - moves * per_move);
+    long long average = (moves * increment - reserve + clock) / AtLeastOne(moves);
     target = surplus < s.surplus_threshold ? std::min(average, per_move) : std::min(average, 2 * per_move);
   }
-  if (increment > 200 && s.moves_since_book < 2) target = static_cast<int>(target * 1.2);
+  if (increment > 200 && s.moves_since_book < 2) target = static_cast<long long>(target * 1.2);
   if (target <= 0) target = 5;
-  s.hard_time = std::min({clock / 2, 7 * target, surplus / 2 + (clock - reserve) / 4 + target});
-  if (time_usage) target = static_cast<int>(target * (1 + time_usage / 100.0));
+  long long hard_time = std::min({clock / 2, 7 * target, surplus / 2 + (clock - reserve) / 4 + target});
+  if (time_usage) target = static_cast<long long>(target * (1 + time_usage / 100.0));
   if (!ponder_enabled) target = 3 * target / 4;
-  int bonus = 0;
+  long long bonus = 0;
   if (s.timebook_percent > 0 && s.moves_since_book < s.timebook_moves) {
-    bonus = (s.timebook_percent * (s.timebook_moves - s.moves_since_book + 1) * target / s.timebook_moves) / 100;
+    bonus = (static_cast<long long>(s.timebook_percent) * (s.timebook_moves - s.moves_since_book + 1) * target /
+             s.timebook_moves) /
+            100;
     target += bonus;
   }
   if (tournament_play != 1 && !s.opponent_is_computer) {
@@ -62,20 +68,24 @@ void BudgetMoveTime(int search_type) {
         target = 1;
     }
   }
-  if (s.fixed_move_time) target = s.hard_time = s.fixed_move_time;
+  if (s.fixed_move_time) target = hard_time = s.fixed_move_time;
   if (search_type == 2 || s.book_moves_only) {
     target /= 10;
-    s.hard_time = 3 * target;
+    hard_time = 3 * target;
   }
   if (s.sudden_death == 0 && !s.fixed_move_time)
-    target = std::min(target, 3 * s.control_time / AtLeastOne(s.control_moves));
+    target = std::min(target, 3LL * s.control_time / AtLeastOne(s.control_moves));
+  // The search scales the budget by small factors: it stays well inside 32 bits.
+  target = std::min(target, longest_budget);
+  bonus = std::min(bonus, longest_budget);
+  s.hard_time = static_cast<int32_t>(std::clamp(hard_time, -longest_budget, longest_budget));
   if (search_type != 2) {
     if (s.sudden_death == 0)
-      LogPrint(128, "              time surplus %s  ", FormatTimeWide(surplus));
+      LogPrint(128, "              time surplus %s  ", FormatTimeWide(LimitCentiseconds(surplus)));
     else
       LogPrint(128, "              ");
-    LogPrint(128, "time limit %s", FormatTimeCompact(target));
-    LogPrint(128, " (+%s)", FormatTimeCompact(bonus));
+    LogPrint(128, "time limit %s", FormatTimeCompact(static_cast<int>(target)));
+    LogPrint(128, " (+%s)", FormatTimeCompact(static_cast<int>(bonus)));
     LogPrint(128, " (%s)", FormatTimeCompact(s.hard_time));
     if (time_usage) {
       LogPrint(128, "/");
@@ -88,7 +98,7 @@ void BudgetMoveTime(int search_type) {
     target = 1;
     time_usage = 0;
   }
-  s.target_time = target;
+  s.target_time = static_cast<int32_t>(target);
 }
 
 int SearchTimeUp(SearchBlock* block, int busy) {

@@ -1,5 +1,7 @@
 // Annotation: the games of a PGN file replayed, the chosen moves searched and
 // compared with the engine's best lines, written as text, HTML or LaTeX.
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -85,15 +87,26 @@ const char* DescribeSides(const AnnotationRequest& request) {
   return text;
 }
 
+// A move number at text, kept within int like every typed number; end gets what follows.
+static bool ReadMoveNumber(const char* text, const char** end, int* number) {
+  char* stop;
+  long value = strtol(text, &stop, 10);
+  if (stop == text) return false;
+  *number = static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
+  *end = stop;
+  return true;
+}
+
 void ReadMoveRange(const char* text, AnnotationRequest* request) {
   request->first_move = 1;
   request->last_move = 999;
   const char* dash = strchr(text, '-');
+  const char* end;
   if (dash && strchr(dash, 'b')) {
-    sscanf(text, "%d", &request->first_move);
+    ReadMoveNumber(text, &end, &request->first_move);
     request->stop_at_first_variation = true;
-  } else if (sscanf(text, "%d-%d", &request->first_move, &request->last_move) < 2) {
-    request->last_move = 999;
+  } else if (ReadMoveNumber(text, &end, &request->first_move) && *end == '-') {
+    if (!ReadMoveNumber(end + 1, &end, &request->last_move)) request->last_move = 999;
   }
 }
 
@@ -398,7 +411,8 @@ void SetUpGameStart(SearchBlock* block) {
   engine_state->game_move_number = 1;
 }
 
-void ReadRequest(AnnotationRequest* request) {
+// False, with a message, when the margin or the time is out of range.
+bool ReadRequest(AnnotationRequest* request) {
   const char* command = tokens[0];
   request->kind = strcmp(command, "annotateh") == 0 ? html_output
                   : strcmp(command, "annotatet") == 0 ? latex_output
@@ -406,11 +420,17 @@ void ReadRequest(AnnotationRequest* request) {
   request->line_end = line_ends[request->kind];
   CopyBoundedText(request->side_text, tokens[2], sizeof request->side_text);
   ReadMoveRange(tokens[3], request);
-  request->margin = static_cast<int>(atof(tokens[4]) * piece_values[1]);
-  request->time = static_cast<int>(atof(tokens[5]) * 100);
+  // The margin is compared with scores and the time is tripled for the searches.
+  double margin, seconds;
+  if (!ReadFractionWithin(tokens[4], -300, 300, "the margin", &margin) ||
+      !ReadFractionWithin(tokens[5], 0, clock_limit / 300, "the time", &seconds))
+    return false;
+  request->margin = static_cast<int>(margin * piece_values[1]);
+  request->time = static_cast<int>(seconds * 100);
   request->nmoves = token_count > 6 ? ReadInteger(tokens[6]) : 1;
   if (request->nmoves > max_best_lines) request->nmoves = max_best_lines;
   if (request->nmoves < -max_best_lines) request->nmoves = -max_best_lines;
+  return true;
 }
 }  // namespace
 
@@ -421,7 +441,7 @@ void AnnotateGameFile(SearchBlock* block) {
     return;
   }
   AnnotationRequest request{};
-  ReadRequest(&request);
+  if (!ReadRequest(&request)) return;
   char pgn_name[token_size];
   CopyBoundedText(pgn_name, tokens[1], sizeof pgn_name);
   GameState game{};

@@ -36,6 +36,10 @@ void RunEvalTest(SearchBlock* block, const char* file_name) {
     printf("file %s does not exist.\n", file_name);
     return;
   }
+  // A bad FEN falls back on the normal start, not on the start of the game set up before.
+  char saved_start[sizeof start_fen];
+  CopyBoundedText(saved_start, start_fen, sizeof saved_start);
+  start_fen[0] = 0;
   char line[command_line_size];
   static char words[token_buffers][token_size];
   const char* fields[token_buffers];
@@ -72,6 +76,7 @@ void RunEvalTest(SearchBlock* block, const char* file_name) {
              scores[3]);
   }
   fclose(file);
+  CopyBoundedText(start_fen, saved_start, sizeof start_fen);
 }
 
 int RunEvtestCommand(SearchBlock* block) {

@@ -124,6 +124,10 @@ TEST_F(Interpreter, BusyTestRefusesWithoutActing) {
   EXPECT_EQ(force_mode, 0);
   EXPECT_EQ(Run("mt 2"), 3);
   EXPECT_EQ(Run("time 100"), 2);
+  // The search threads write to the log.
+  FILE* log = log_stream;
+  EXPECT_EQ(Run("log off"), 2);
+  EXPECT_EQ(log_stream, log);
   xboard_mode = 1;
   StandardOutputCapture capture;
   EXPECT_EQ(Run("time 100"), 1);

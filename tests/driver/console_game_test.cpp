@@ -119,6 +119,20 @@ TEST(ConsoleGame, UndoAndRemoveInAnOrdinaryGame) {
   EXPECT_EQ(session.Positions(), expected);
 }
 
+TEST(ConsoleGame, UnreadableHistoryRecordsAreNamed) {
+  EngineSession engine;
+  for (const char* line : {"xboard", "force", "e4", "e5", "Nf3", "ping 1"}) engine.Send(line);
+  ASSERT_NE(engine.WaitFor("pong 1"), "");
+  // Black's record is blanked out, then the file ends inside white's second one.
+  WriteWholeFile(engine.Directory() + "/game.001", "       e4\n         \n    ");
+  for (const char* line : {"undo", "reset 2", "savepos", "ping 2"}) engine.Send(line);
+  ASSERT_NE(engine.WaitFor("pong 2"), "");
+  EXPECT_EQ(engine.Count("ERROR!  move  is illegal\n"), 2) << engine.Output();
+  // Each replay stops after the last record it could read.
+  EXPECT_EQ(engine.Count("setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq"), 1) << engine.Output();
+  EXPECT_EQ(engine.Finish(), 0);
+}
+
 TEST(ConsoleGame, BoardEditorSetsUpPositions) {
   Session session(
       "edit\n#\nKe1\nPe2\nc\nKe8\n.\nsavepos\n"

@@ -139,6 +139,27 @@ TEST(ConsoleSession, LogNumberOnTheCommandLineAndLogOff) {
   EXPECT_TRUE(PathExists(directory + "/game.001"));
 }
 
+TEST(ConsoleSession, LogOnMidGameKeepsTheGameAndSurvivesAnUnwritableDirectory) {
+  std::string directory = MakeTemporaryDirectory();
+  EngineLaunch launch;
+  launch.working_directory = directory;
+  launch.arguments = {"xboard"};
+  launch.input = "force\ne4\ne5\nNf3\nlog on\nlogpath " + directory +
+                 "/missing\nlog on\nNc6\nsavegame game.pgn\nundo\nsavepos\nping 1\n";
+  EngineRun run = RunEngine(launch);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.output.find("ERROR, unable to open log files in " + directory + "/missing, the old ones are kept\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("pong 1\n"), std::string::npos);
+  // The record moved to the new pair of files, and the game went on in them.
+  EXPECT_EQ(ReadWholeFile(directory + "/game.002"), "       e4\n       e5\n      Nf3\n      Nc6\n");
+  EXPECT_TRUE(PathExists(directory + "/log.002"));
+  EXPECT_EQ(ReadWholeFile(directory + "/game.001"), "       e4\n       e5\n      Nf3\n");
+  EXPECT_NE(ReadWholeFile(directory + "/game.pgn").find("1. e4 e5 2. Nf3 Nc6"), std::string::npos);
+  EXPECT_NE(run.output.find("setboard rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq"), std::string::npos);
+}
+
 TEST(ConsoleSession, LoadRunsTheSetboardLineAfterItsTitle) {
   std::string directory = MakeTemporaryDirectory();
   WriteWholeFile(directory + "/positions",

@@ -45,8 +45,8 @@ TEST(EvaluationCommand, ChangesReportsAndRefusals) {
                            "ERROR.  evaluation term 0 is not defined\n",
                            "this eval term (pawn piece/square table          [19]) requires exactly 64 values.\n",
                            "this eval term requires exactly 1 value.\n",
-                           "ERROR.  \"3x\" is not a value for evaluation term 2\n",
-                           "ERROR.  \"99999999999\" is not a value for evaluation term 13\n"})
+                           "ERROR.  \"3x\" is not a value for evaluation term 2 (from -10000 to 10000)\n",
+                           "ERROR.  \"99999999999\" is not a value for evaluation term 13 (from -10000 to 10000)\n"})
     EXPECT_EQ(Count(out, text), 1u) << text;
   // Only the pawn value changed.
   EXPECT_NE(out.find("  1  pawn value                           110\n"), std::string::npos);

@@ -16,7 +16,8 @@ class GameFiles : public EngineStateTest {
   }
   void TearDown() override {
     if (history_stream) fclose(history_stream);
-    history_stream = nullptr;
+    if (log_stream) fclose(log_stream);
+    history_stream = log_stream = nullptr;
     CopyBoundedText(log_dir, ".", directory_size);
     log_number = 0;
     EngineStateTest::TearDown();
@@ -34,17 +35,17 @@ TEST_F(GameFiles, NumberSkipsTakenLogAndGameFilesEveryTime) {
   EXPECT_EQ(PickLogNumber(), 6);
 }
 
-TEST_F(GameFiles, LastResortIsThreeHundred) {
-  for (int n = 1; n < 300; n++) {
+TEST_F(GameFiles, NumbersGrowPastThreeHundredRatherThanReuseOne) {
+  for (int n = 1; n <= 300; n++) {
     char name[16];
     snprintf(name, sizeof name, "log.%03d", n);
     Touch(name);
   }
-  EXPECT_EQ(PickLogNumber(), 300);
+  EXPECT_EQ(PickLogNumber(), 301);
 }
 
 TEST_F(GameFiles, RecordsAreTenBytesAndPassesCancel) {
-  OpenGameFiles(PickLogNumber());
+  ASSERT_EQ(OpenNextGameFiles(true, false), 0);
   WriteHistoryRecord(0, "e4");
   fflush(history_stream);
   EXPECT_EQ(ReadWholeFile(directory + "/game.001"), "       e4\n");
@@ -55,7 +56,8 @@ TEST_F(GameFiles, RecordsAreTenBytesAndPassesCancel) {
   // White passes: black's first move becomes record 1.
   engine_state->game_move_number = 1;
   wtm = 1;
-  OpenGameFiles(PickLogNumber());
+  ASSERT_EQ(OpenNextGameFiles(false, false), 0);
+  EXPECT_EQ(ReadWholeFile(directory + "/game.002"), "");
   RecordPassInHistory();
   EXPECT_EQ(wtm, 0);
   EXPECT_EQ(engine_state->game_move_number, 1);

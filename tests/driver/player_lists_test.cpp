@@ -77,6 +77,19 @@ TEST(ListCommand, SpecialPlayersKeepTheirFiles) {
   EXPECT_NE(session.run.output.find("SP List:\ncarl\neve\nann\n"), std::string::npos) << session.run.output;
 }
 
+TEST(NameCommand, LoadsTheSpecialPlayersPersonality) {
+  Session session;
+  WriteWholeFile(session.directory + "/calm.tpf", "evaluation 1 123  -> pawn value\r\n");
+  session.Run({"list SP +bob personality calm.tpf", "name Bob", "evaluation list", "!rm calm.tpf", "name bob"});
+  EXPECT_NE(session.Answer("name Bob").find("Loading personality file ./calm.tpf\n"), std::string::npos);
+  EXPECT_NE(session.Answer("evaluation list").find("  1  pawn value                           123\n"),
+            std::string::npos);
+  EXPECT_NE(session.Answer("name bob").find("Loading personality file ./calm.tpf\n"
+                                            "ERROR  personality file ./calm.tpf can not be opened\n"),
+            std::string::npos)
+      << session.run.output;
+}
+
 TEST(ListCommand, AListHoldsAtMost128Names) {
   Session session;
   std::string first = "list IM", second = "list IM";

@@ -74,6 +74,26 @@ TEST_F(HelperThreads, RestartsKeepTheCountersInStepAndReuseThePools) {
   for (int t = 4; t < 8; t++) EXPECT_EQ(Pool(t), nullptr);
 }
 
+TEST_F(HelperThreads, MergedStatisticsGoPastTwoToTheThirtyTwo) {
+  SearchBlock* parent = Root();
+  SearchBlock* child = Pool(0);
+  uint64_t SearchBlock::*const counts[] = {
+      &SearchBlock::cutoff_count,          &SearchBlock::first_move_cutoff_count, &SearchBlock::evaluation_count,
+      &SearchBlock::tb_probe_count,        &SearchBlock::tb_hit_count,            &SearchBlock::check_extension_count,
+      &SearchBlock::onerep_extension_count, &SearchBlock::mate_extension_count,   &SearchBlock::pp_extension_count,
+      &SearchBlock::reduce_candidate_count, &SearchBlock::reduce_done_count};
+  for (auto count : counts) {
+    parent->*count = 0xfffffff0u;
+    child->*count = 0x20;
+  }
+  // A child that searched nothing hands over no line, only its counts.
+  child->node_count = 0;
+  child->in_use = 1;
+  parent->split_ply = 1;
+  MergeIntoParent(parent, child, 0);
+  for (auto count : counts) EXPECT_EQ(parent->*count, 0x100000010ull);
+}
+
 #if TOLVEN_ADDRESS_SPACE_CAP_WORKS
 // Runs in a fresh process: stacks of threads that ended earlier would be reused without new memory.
 static void StartWithoutMemoryForThreads() {

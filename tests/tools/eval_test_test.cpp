@@ -76,4 +76,19 @@ TEST(EvtestCommand, SymmetryFileGivesOnlyScores) {
   EXPECT_EQ(scores, 800);
   EXPECT_NE(run.output.find("usage:  evtest <filename>\n"), std::string::npos);
 }
+TEST(EvtestCommand, ABadFenScoresTheNormalStart) {
+  std::string directory = MakeTemporaryDirectory();
+  WriteWholeFile(directory + "/positions.fen", "8/8/8/8 w - -\nrnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - -\n");
+  EngineLaunch launch;
+  launch.working_directory = directory;
+  // The game's own start, which the bad line must not fall back on.
+  launch.input = "setboard 4k3/8/8/8/8/8/8/QQQ1K3 w - -\nevtest positions.fen\nquit\n";
+  EngineRun run = RunEngine(launch);
+  std::vector<std::string> scores;
+  for (const std::string& line : run.Lines())
+    if (line.find("score=") != std::string::npos) scores.push_back(line.substr(line.find("score=")));
+  ASSERT_EQ(scores.size(), 2u) << run.output;
+  EXPECT_NE(run.output.find("Illegal position, using normal initial chess position\n"), std::string::npos);
+  EXPECT_EQ(scores[0], scores[1]);
+}
 }  // namespace
