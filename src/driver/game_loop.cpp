@@ -144,8 +144,9 @@ void RunGameLoop() {
     saved_position = root->position;
     if (!features_sent && xboard_mode) {
       features_sent = 1;
-      // A protocol line: the interface must see it whatever the display mask.
-      LogPrint(4095, "feature done=1\n");
+      // The "protover" answer ends the feature block; this copy must not
+      // reach an interface before it, so xboard's display mask hides it.
+      LogPrint(128, "feature done=1\n");
     }
     Move move = 0;
     if (ReadOpponentTurn(root, &move, &ponder) == opponent_moved) {
