@@ -260,12 +260,18 @@ int ClassifyPieceMaterial(SearchBlock* block);
 void WeighResignAndDrawOffer(SearchBlock* block, int value);
 // Answers the opponent's draw offer after the engine's search with its value.
 void AnswerDrawOffer(int value);
+// Announces a draw by agreement and stores the result.
+void AgreeToDraw();
 // opponent non-zero charges the opponent's clock, 0 the engine's.
 void UpdateClocksAfterMove(int time_used, int opponent);
 // The draw claims after the opponent's move; 1 when a fifty-move or repetition claim was made.
 int ClaimDrawAfterOpponentMove(SearchBlock* block);
-// Prints a claim highlighted at the console, and the result line in xboard mode.
+// Prints a claim highlighted at the console; in xboard mode the result line
+// of the first claim waits for SendClaimedResult.
 void PrintDrawClaim(const char* claim, const char* result_line);
+void SendClaimedResult();
+// False in xboard mode for material the interface does not rule a draw.
+bool InterfaceAcceptsMaterialClaim(SearchBlock* block);
 // Runs the speech program with one word when speech is on.
 void SpeakWord(const char* word);
 // Writes the alarm character at the console when it is set.
