@@ -121,4 +121,20 @@ TEST(EngineTurnSession, AcceptedDrawOfferIsAnsweredWithAnOfferBeforeTheMove) {
   EXPECT_EQ(engine.Finish(), 0);
 }
 
+TEST(EngineTurnSession, SearchNamingAMoveOfTheOtherSideStillPlaysALegalMove) {
+  EngineSession engine;
+  OpenForcedGame(engine);
+  engine.Send("search e5");
+  engine.Send("go");
+  std::string reply = engine.WaitFor("move ");
+  ASSERT_NE(reply, "") << engine.Output();
+  EXPECT_EQ(engine.Count("stalemate"), 0) << engine.Output();
+  // The reply was played for white: black's e5 is legal next.
+  engine.Send("force");
+  engine.Send("e5");
+  Sync(engine, 1);
+  EXPECT_EQ(engine.Count("Illegal move"), 0) << engine.Output();
+  EXPECT_EQ(engine.Finish(), 0);
+}
+
 }  // namespace
