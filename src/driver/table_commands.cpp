@@ -109,7 +109,9 @@ int RunAdaptiveCommand(SearchBlock* block) {
 }
 
 void ApplyAdaptiveTableSizes(SearchBlock* block) {
-  if (adaptive_nps == 0) return;
+  // The sizing reruns the time budget, which a running search lives by, and
+  // the tables cannot change under a search anyway.
+  if (adaptive_nps == 0 || EngineIsBusy()) return;
   EngineState& s = *engine_state;
   BudgetMoveTime(1);
   uint64_t seconds = static_cast<uint64_t>(std::max(s.target_time / 100, 0));

@@ -137,4 +137,17 @@ TEST(EngineTurnSession, SearchNamingAMoveOfTheOtherSideStillPlaysALegalMove) {
   EXPECT_EQ(engine.Finish(), 0);
 }
 
+TEST(EngineTurnSession, LevelDuringASearchWithAdaptiveSizingKeepsTheSearchGoing) {
+  EngineSession engine;
+  OpenForcedGame(engine, "adaptive 100K 64K 1M 16K 256K");
+  for (const char* line : {"level 0 60 0", "time 360000", "otim 360000", "go"}) engine.Send(line);
+  ASSERT_EQ(engine.WaitFor("move ", 500), "");
+  engine.Send("level 0 60 0");
+  // With an hour on the clock the move takes far longer than a few seconds.
+  EXPECT_EQ(engine.WaitFor("move ", 4000), "") << engine.Output();
+  engine.Send("?");
+  EXPECT_NE(engine.WaitFor("move ", 5000), "");
+  EXPECT_EQ(engine.Finish(), 0);
+}
+
 }  // namespace
