@@ -7,7 +7,7 @@
 # is listed with its ending, and the saved games and xboard's debug log are
 # checked for Tolven's faults: false claims, losses on time, illegal moves,
 # crashes, lines an interface reports as errors. An opponent's own crash is
-# listed apart. Not part of CI: it takes a quarter of an hour or more.
+# listed apart. Not part of CI: it takes about half an hour.
 #
 # usage: scripts/xboard-match.sh [blitz games per match] [work directory] [matches at once]
 set -u
@@ -30,11 +30,13 @@ matches=(
   "fairymax-1m-ponder|fairymax|0|$long_games|-tc 1 -inc 0.6 -ponder"
   "phalanx-1m-noponder|phalanx -l-|0|$long_games|-tc 1 -inc 0.6 -xponder"
   "hoichess-1m-ponder|hoichess -x|0|$long_games|-tc 1 -inc 0.6 -ponder"
+  "toga2-1m-noponder|toga2|1|$long_games|-tc 1 -inc 0.6 -xponder"
   "fairymax-10s-noponder|fairymax|0|$games|-tc 0:10 -inc 0.1 -xponder"
   "hoichess-10s-noponder|hoichess -x|0|$games|-tc 0:10 -inc 0.1 -xponder"
   "phalanx-10s-ponder|phalanx -l-|0|$games|-tc 0:10 -inc 0.1 -ponder"
   "toga2-10s-ponder|toga2|1|$games|-tc 0:10 -inc 0.1 -ponder"
   "glaurung-10s-noponder|glaurung|1|$games|-tc 0:10 -inc 0.1 -xponder"
+  "glaurung-10s-ponder|glaurung|1|$games|-tc 0:10 -inc 0.1 -ponder"
 )
 
 for program in "$engine" "$xboard" "$openings" "$(command -v xvfb-run)" "$(command -v polyglot)"; do
@@ -195,7 +197,8 @@ for match in "${matches[@]}"; do
   claims=$(grep -h "<first : " "$dir/xboard-debug.txt" | grep -cE "^[0-9]+ <first : (1-0|0-1|1/2-1/2) ")
   offers=$(grep -h "<first : " "$dir/xboard-debug.txt" | grep -c "offer draw")
   hits=$(cat "$dir"/tolven/log.* 2>/dev/null | grep -c "predicted move made.")
-  echo "   Tolven's result lines: $claims, draw offers: $offers, predicted moves that arrived while pondering: $hits"
+  echo "   Tolven's result lines: $claims, draw offers: $offers, predicted moves that arrived while pondering: $hits" \
+    "(logged in the slower games only)"
 done
 
 echo "== score of Tolven"
