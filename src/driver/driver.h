@@ -209,6 +209,8 @@ extern int loading_personality;
 extern uint32_t adaptive_nps, adaptive_hash_min, adaptive_hash_max, adaptive_pawn_min, adaptive_pawn_max;
 // Sizes both hash tables from the expected speed and the move's time ("level" ends with it).
 void ApplyAdaptiveTableSizes(SearchBlock* block);
+// The sizing of a control that arrived while the engine was busy.
+void ApplyWaitingTableSizes(SearchBlock* block);
 
 // ---- Input -------------------------------------------------------------
 constexpr int command_line_size = 512;

@@ -139,6 +139,7 @@ void RunGameLoop() {
   PonderState ponder{};
   for (;;) {
     if (new_game_pending) ResetForNewGame(0);
+    ApplyWaitingTableSizes(root);
     state.opponent_move_start = ClockCentiseconds();
     search_interrupt = 0;
     saved_position = root->position;

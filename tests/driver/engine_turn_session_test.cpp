@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/engine_run.h"
 #include "support/engine_session.h"
 
 namespace {
@@ -147,6 +148,12 @@ TEST(EngineTurnSession, LevelDuringASearchWithAdaptiveSizingKeepsTheSearchGoing)
   EXPECT_EQ(engine.WaitFor("move ", 4000), "") << engine.Output();
   engine.Send("?");
   EXPECT_NE(engine.WaitFor("move ", 5000), "");
+  // The tables are sized for the control once the search is over.
+  Sync(engine, 1);
+  std::string log = ReadWholeFile(engine.Directory() + "/log.001");
+  size_t first = log.find("\nhash table memory = ");
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_NE(log.find("\nhash table memory = ", first + 1), std::string::npos);
   EXPECT_EQ(engine.Finish(), 0);
 }
 
