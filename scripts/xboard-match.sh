@@ -1,126 +1,209 @@
 #!/bin/bash
-# Short matches of Tolven against fairymax under a real xboard, run without a
-# display: an incremental and a moves-per-session control, each with
-# pondering off and on. Checks every saved game for a proper result, no loss
-# on time and no illegal move. Not part of CI: it takes minutes.
+# Matches of Tolven against Debian's chess engines under a real xboard, run
+# without a display: several opponents (two of them UCI engines through
+# polyglot), an incremental blitz and a longer control, pondering off and on,
+# every game from one of the opening lines of scripts/openings.pgn (each line
+# played with both colours). A few matches run at once. Afterwards every game
+# is listed with its ending, and the saved games and xboard's debug log are
+# checked for Tolven's faults: false claims, losses on time, illegal moves,
+# crashes, lines an interface reports as errors. An opponent's own crash is
+# listed apart. Not part of CI: it takes about half an hour.
 #
-# usage: scripts/xboard-match.sh [games per match] [work directory]
+# usage: scripts/xboard-match.sh [blitz games per match] [work directory] [matches at once]
 set -u
 
-games=${1:-2}
+games=${1:-12}
 here=$(cd "$(dirname "$0")/.." && pwd)
 work=${2:-$here/build/xboard-match}
+parallel=${3:-6}
 engine=$here/build/tolven
+openings=$here/scripts/openings.pgn
 xboard=/usr/games/xboard
-opponent=/usr/games/fairymax
+# polyglot and the engines live here
+export PATH=/usr/games:$PATH
 
-for program in "$engine" "$xboard" "$opponent" "$(command -v xvfb-run)"; do
-  if [ ! -x "$program" ]; then
+# The longer control plays a third of the games.
+long_games=$(( games / 3 > 2 ? games / 3 : 2 ))
+
+# name | opponent command | UCI (1) or not | games | xboard time and ponder options
+matches=(
+  "fairymax-1m-ponder|fairymax|0|$long_games|-tc 1 -inc 0.6 -ponder"
+  "phalanx-1m-noponder|phalanx -l-|0|$long_games|-tc 1 -inc 0.6 -xponder"
+  "hoichess-1m-ponder|hoichess -x|0|$long_games|-tc 1 -inc 0.6 -ponder"
+  "toga2-1m-noponder|toga2|1|$long_games|-tc 1 -inc 0.6 -xponder"
+  "fairymax-10s-noponder|fairymax|0|$games|-tc 0:10 -inc 0.1 -xponder"
+  "hoichess-10s-noponder|hoichess -x|0|$games|-tc 0:10 -inc 0.1 -xponder"
+  "phalanx-10s-ponder|phalanx -l-|0|$games|-tc 0:10 -inc 0.1 -ponder"
+  "toga2-10s-ponder|toga2|1|$games|-tc 0:10 -inc 0.1 -ponder"
+  "glaurung-10s-noponder|glaurung|1|$games|-tc 0:10 -inc 0.1 -xponder"
+  "glaurung-10s-ponder|glaurung|1|$games|-tc 0:10 -inc 0.1 -ponder"
+)
+
+for program in "$engine" "$xboard" "$openings" "$(command -v xvfb-run)" "$(command -v polyglot)"; do
+  if [ ! -e "$program" ]; then
     echo "missing: $program" >&2
     exit 2
   fi
 done
-
-# name and xboard options of each match
-matches=(
-  "increment-noponder|-tc 0:30 -inc 0.5 -xponder"
-  "increment-ponder|-tc 0:30 -inc 0.5 -ponder"
-  "session-noponder|-mps 40 -tc 1 -xponder"
-  "session-ponder|-mps 40 -tc 1 -ponder"
-)
+for match in "${matches[@]}"; do
+  IFS='|' read -r _ opponent _ <<<"$match"
+  if ! command -v "${opponent%% *}" >/dev/null; then
+    echo "missing: ${opponent%% *}" >&2
+    exit 2
+  fi
+done
 
 rm -rf "$work"
 mkdir -p "$work"
 
+opening_count=$(grep -c '^\[Event ' "$openings")
+
+# The opening file turned to start at the given line, so that the matches
+# running at once play different openings.
+rotate_openings() {
+  awk -v first="$1" -v count="$opening_count" '
+    /^\[Event / { game++ }
+    { text[game] = text[game] $0 "\n" }
+    END { for (i = 0; i < count; i++) printf "%s", text[(first + i) % count + 1] }
+  ' "$openings"
+}
+
+# Tolven's thinking lines give the score from white's side (-firstScoreAbs).
 # xboard stays up after a match without a display: it is ended once it reports
 # the final score (or after a generous limit).
 run_match() {
-  local name=$1 options=$2 dir=$work/$1
-  mkdir -p "$dir/tolven" "$dir/fairymax"
+  local index=$1 name=$2 opponent=$3 uci=$4 count=$5 options=$6 dir=$work/$2
+  mkdir -p "$dir/tolven" "$dir/opponent"
+  rotate_openings $((index * 5)) >"$dir/openings.pgn"
+  local protocol=()
+  [ "$uci" = 1 ] && protocol=(-sUCI)
   # shellcheck disable=SC2086
-  setsid xvfb-run -a "$xboard" -fcp "$engine" -fd "$dir/tolven" -scp "$opponent" -sd "$dir/fairymax" \
-    -matchGames "$games" $options -saveGameFile "$dir/games.pgn" -noGUI \
+  setsid xvfb-run -a "$xboard" -fcp "$engine" -fd "$dir/tolven" -scp "$opponent" -sd "$dir/opponent" \
+    "${protocol[@]}" -matchGames "$count" -lgf "$dir/openings.pgn" -lgi -2 -rewindIndex "$opening_count" \
+    -matchPause 1000 -autoflag -firstScoreAbs true $options -saveGameFile "$dir/games.pgn" -noGUI \
     -debug -nameOfDebugFile "$dir/xboard-debug.txt" >"$dir/xboard.txt" 2>&1 &
   local leader=$!
-  local limit=$((SECONDS + 600 * games))
+  local limit=$((SECONDS + 900 * count))
   while kill -0 "$leader" 2>/dev/null; do
     if grep -qs "final score" "$dir/xboard.txt" || [ $SECONDS -gt $limit ]; then
       sleep 1
       kill -TERM -- "-$leader" 2>/dev/null
       break
     fi
-    sleep 1
+    sleep 2
   done
   wait "$leader" 2>/dev/null
+  echo "   finished $name"
 }
 
+index=0
 for match in "${matches[@]}"; do
-  run_match "${match%%|*}" "${match#*|}" &
+  IFS='|' read -r name opponent uci count options <<<"$match"
+  while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n; done
+  run_match "$index" "$name" "$opponent" "$uci" "$count" "$options" &
+  index=$((index + 1))
 done
 wait
 
 # One line per game: White, Black, Result and the last comment before the result.
 summarise() {
   awk '
-    /^\[White "/ { sub(/^\[White "/, ""); sub(/"\]$/, ""); white = $0; next }
-    /^\[Black "/ { sub(/^\[Black "/, ""); sub(/"\]$/, ""); black = $0; next }
-    /^\[Result "/ { sub(/^\[Result "/, ""); sub(/"\]$/, ""); result = $0; next }
-    /^[^[]/ { text = text " " $0 }
-    /^$/ && text != "" {
+    function report() {
       comment = text; sub(/.*\{/, "", comment); sub(/\}.*/, "", comment)
       printf "%s|%s|%s|%s\n", white, black, result, comment
       text = ""
     }
-    END { if (text != "") { comment = text; sub(/.*\{/, "", comment); sub(/\}.*/, "", comment)
-          printf "%s|%s|%s|%s\n", white, black, result, comment } }
+    /^\[White "/ { sub(/^\[White "/, ""); sub(/"\]$/, ""); white = $0; next }
+    /^\[Black "/ { sub(/^\[Black "/, ""); sub(/"\]$/, ""); black = $0; next }
+    /^\[Result "/ { sub(/^\[Result "/, ""); sub(/"\]$/, ""); result = $0; next }
+    /^\[/ { next }
+    /^[^[]/ { text = text " " $0 }
+    /^$/ && text != "" { report() }
+    END { if (text != "") report() }
   ' "$1"
 }
 
 failures=0
 total=0
+opponent_faults=0
+declare -A score played_against
 for match in "${matches[@]}"; do
-  name=${match%%|*}
-  pgn=$work/$name/games.pgn
-  echo "== $name (${match#*|})"
+  IFS='|' read -r name opponent uci count options <<<"$match"
+  dir=$work/$name
+  pgn=$dir/games.pgn
+  echo "== $name ($opponent, $options)"
   if [ ! -s "$pgn" ]; then
     echo "   no games saved"
     failures=$((failures + 1))
     continue
   fi
-  count=0
+  played=0
   while IFS='|' read -r white black result comment; do
-    count=$((count + 1))
-    verdict=ok
+    played=$((played + 1))
+    if [[ $white == Tolven* ]]; then tolven=white; else tolven=black; fi
     case "$result" in
-      1-0) loser=$black ;;
-      0-1) loser=$white ;;
+      1-0) loser=black ;;
+      0-1) loser=white ;;
       1/2-1/2) loser= ;;
-      *) verdict="no proper result" ;;
+      *) loser=none ;;
     esac
+    verdict=ok
     shopt -s nocasematch
-    if [[ $comment =~ illegal ]]; then verdict="illegal move"; fi
-    if [[ $comment =~ (on\ time|time\ forfeit|flag) && $loser == Tolven* ]]; then verdict="Tolven lost on time"; fi
-    if [[ $comment =~ (crash|exit|disconnect|stalled) ]]; then verdict="engine failure"; fi
+    if [ "$loser" = none ]; then
+      verdict="no proper result"
+    elif [[ $comment =~ first\ chess\ program ]]; then
+      verdict="Tolven crashed or exited"
+    elif [[ $comment =~ second\ chess\ program ]]; then
+      verdict="opponent's own crash"
+    elif [[ $comment =~ false ]]; then
+      [ "$loser" = "$tolven" ] && verdict="false claim by Tolven" || verdict="false claim by the opponent"
+    elif [[ $comment =~ (flag\ fell|on\ time) ]]; then
+      [ "$loser" = "$tolven" ] && verdict="Tolven lost on time" || verdict="the opponent lost on time"
+    elif [[ $comment =~ (illegal|invalid) ]]; then
+      [ "$loser" = "$tolven" ] && verdict="illegal move by Tolven" || verdict="illegal move by the opponent"
+    fi
     shopt -u nocasematch
-    [ "$verdict" = ok ] || failures=$((failures + 1))
-    printf '   %-16s - %-16s %-8s {%s}  %s\n' "$white" "$black" "$result" "$comment" "$verdict"
+    case "$verdict" in
+      ok) ;;
+      *opponent*) opponent_faults=$((opponent_faults + 1)) ;;
+      *) failures=$((failures + 1)) ;;
+    esac
+    case "$result" in
+      1/2-1/2) points=1 ;;
+      1-0) [ "$tolven" = white ] && points=2 || points=0 ;;
+      0-1) [ "$tolven" = black ] && points=2 || points=0 ;;
+      *) points=0 ;;
+    esac
+    # in half points, per opponent
+    key=${opponent%% *}
+    score[$key]=$(( ${score[$key]:-0} + points ))
+    played_against[$key]=$(( ${played_against[$key]:-0} + 1 ))
+    printf '   %-20s - %-20s %-8s {%s}  %s\n' "$white" "$black" "$result" "$comment" "$verdict"
   done < <(summarise "$pgn")
-  total=$((total + count))
-  if [ "$count" -ne "$games" ]; then
-    echo "   expected $games games, found $count"
+  total=$((total + played))
+  if [ "$played" -ne "$count" ]; then
+    echo "   expected $count games, found $played"
     failures=$((failures + 1))
   fi
-  grep -h "final score" "$work/$name/xboard.txt" | sed 's/^/   /'
-  # Lines of the engine that an interface would take for a fault.
-  faults=$(grep -h "<first : " "$work/$name/xboard-debug.txt" | grep -ciE "illegal|error|unrecognized")
+  grep -h "final score" "$dir/xboard.txt" | sed 's/^xboard: /   /'
+  # Lines of Tolven that an interface takes for a fault.
+  faults=$(grep -h "<first : " "$dir/xboard-debug.txt" | grep -ciE "illegal|error|unrecognized|false")
   if [ "$faults" -ne 0 ]; then
-    echo "   engine lines reporting faults: $faults"
-    grep -h "<first : " "$work/$name/xboard-debug.txt" | grep -iE "illegal|error|unrecognized" | head -5 | sed 's/^/     /'
+    echo "   Tolven lines reporting faults: $faults"
+    grep -h "<first : " "$dir/xboard-debug.txt" | grep -iE "illegal|error|unrecognized|false" | head -5 |
+      sed 's/^/     /'
     failures=$((failures + 1))
   fi
-  hits=$(cat "$work/$name"/tolven/log.* 2>/dev/null | grep -c "predicted move made.")
-  echo "   predicted moves that arrived while pondering: $hits"
+  claims=$(grep -h "<first : " "$dir/xboard-debug.txt" | grep -cE "^[0-9]+ <first : (1-0|0-1|1/2-1/2) ")
+  offers=$(grep -h "<first : " "$dir/xboard-debug.txt" | grep -c "offer draw")
+  hits=$(cat "$dir"/tolven/log.* 2>/dev/null | grep -c "predicted move made.")
+  echo "   Tolven's result lines: $claims, draw offers: $offers, predicted moves that arrived while pondering: $hits" \
+    "(logged in the slower games only)"
 done
 
-echo "games: $total, problems: $failures (files in $work)"
+echo "== score of Tolven"
+for key in "${!score[@]}"; do
+  printf '   against %-9s %s / %s\n' "$key" "$(awk -v p="${score[$key]}" 'BEGIN { print p / 2 }')" "${played_against[$key]}"
+done
+echo "games: $total, Tolven's problems: $failures, opponents' own faults: $opponent_faults (files in $work)"
 [ "$failures" -eq 0 ]

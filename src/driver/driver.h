@@ -226,6 +226,8 @@ extern int loading_personality;
 extern uint32_t adaptive_nps, adaptive_hash_min, adaptive_hash_max, adaptive_pawn_min, adaptive_pawn_max;
 // Sizes both hash tables from the expected speed and the move's time ("level" ends with it).
 void ApplyAdaptiveTableSizes(SearchBlock* block);
+// The sizing of a control that arrived while the engine was busy.
+void ApplyWaitingTableSizes(SearchBlock* block);
 
 // ---- Input -------------------------------------------------------------
 constexpr int command_line_size = 512;
@@ -284,12 +286,18 @@ int ClassifyPieceMaterial(SearchBlock* block);
 void WeighResignAndDrawOffer(SearchBlock* block, int value);
 // Answers the opponent's draw offer after the engine's search with its value.
 void AnswerDrawOffer(int value);
+// Announces a draw by agreement and stores the result.
+void AgreeToDraw();
 // opponent non-zero charges the opponent's clock, 0 the engine's.
 void UpdateClocksAfterMove(int time_used, int opponent);
 // The draw claims after the opponent's move; 1 when a fifty-move or repetition claim was made.
 int ClaimDrawAfterOpponentMove(SearchBlock* block);
-// Prints a claim highlighted at the console, and the result line in xboard mode.
+// Prints a claim highlighted at the console; in xboard mode the result line
+// of the first claim waits for SendClaimedResult.
 void PrintDrawClaim(const char* claim, const char* result_line);
+void SendClaimedResult();
+// False in xboard mode for material the interface does not rule a draw.
+bool InterfaceAcceptsMaterialClaim(SearchBlock* block);
 // Runs the speech program with one word when speech is on.
 void SpeakWord(const char* word);
 // Writes the alarm character at the console when it is set.

@@ -38,6 +38,7 @@ static void AnnounceMate(int value) {
 }
 
 // Claims after the engine's move, tried on the scratch plies; a claim turns the value into a draw.
+// An interface gets the result line only after the move.
 static int ClaimDrawAfterEngineMove(SearchBlock* root, Move move, int value) {
   root->ply_status[65] = root->ply_status[0];
   PlayMove(root, 65, move, wtm);
@@ -47,7 +48,7 @@ static int ClaimDrawAfterEngineMove(SearchBlock* root, Move move, int value) {
   else if (draw == 2)
     PrintDrawClaim("I claim a draw by the 50 move rule after my move.", "1/2-1/2 {Drawn by 50-move rule}\n");
   if (draw) value = engine_state->draw_value[wtm];
-  if (CheckMaterialDraw(root, played_move_value) == 2)
+  if (CheckMaterialDraw(root, played_move_value) == 2 && InterfaceAcceptsMaterialClaim(root))
     PrintDrawClaim("I claim a draw due to insufficient material after my move.", "1/2-1/2 {Insufficient material}\n");
   TakeBackMove(root, 65, move, wtm);
   return value;
@@ -120,6 +121,8 @@ int PlayEngineTurn(SearchBlock* root, int answered_by_ponder, int value) {
     char san[32];
     CopyBoundedText(san, MoveToSan(root, move, 0, wtm), sizeof san);
     AnnounceEngineMove(san);
+    // The interface judges a claim against the position after the move.
+    SendClaimedResult();
     if (value == 32766) {
       LogPrint(4095, wtm ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
       CopyBoundedText(tag_result, wtm ? "1-0" : "0-1", sizeof tag_result);

@@ -70,10 +70,39 @@ void SpeakWord(const char* word) {
   RunSpeechProgram(word);
 }
 
+// An interface ends the game at the first result line: later claims of the
+// same move stay console lines.
+static const char* claimed_result_line = nullptr;
+
 void PrintDrawClaim(const char* claim, const char* result_line) {
   LogPrint(128, "%s%s%s\n", SetConsoleHighlight(), claim, "");
   SetConsoleNormal();
-  if (xboard_mode) LogPrint(4095, "%s", result_line);
+  if (xboard_mode && !claimed_result_line) claimed_result_line = result_line;
+}
+
+void SendClaimedResult() {
+  if (!claimed_result_line) return;
+  LogPrint(4095, "%s", claimed_result_line);
+  claimed_result_line = nullptr;
+}
+
+static bool SameSquareColour(uint64_t first, uint64_t second) {
+  int a = LowestSetBit(first), b = LowestSetBit(second);
+  return ((a / 8 + a % 8) & 1) == ((b / 8 + b % 8) & 1);
+}
+
+bool InterfaceAcceptsMaterialClaim(SearchBlock* block) {
+  if (!xboard_mode) return true;
+  // Only material that no series of legal moves can mate with: the interface
+  // forfeits the engine for any other claim.
+  const Position& position = block->position;
+  if (position.w_pawn | position.b_pawn | position.w_rook | position.b_rook | position.w_queen | position.b_queen)
+    return false;
+  int knights = CountSetBits(position.w_knight | position.b_knight);
+  int bishops = CountSetBits(position.w_bishop | position.b_bishop);
+  if (knights + bishops <= 1) return true;
+  return knights == 0 && CountSetBits(position.w_bishop) == 1 && CountSetBits(position.b_bishop) == 1 &&
+         SameSquareColour(position.w_bishop, position.b_bishop);
 }
 
 int ClaimDrawAfterOpponentMove(SearchBlock* block) {
@@ -87,8 +116,10 @@ int ClaimDrawAfterOpponentMove(SearchBlock* block) {
   }
   // played_move_value is the engine's own view: it meets the draw score of
   // the side the engine searched for, not that of the side that just moved.
-  if (ClassifyPieceMaterial(block) == 2 && played_move_value == engine_state->draw_value[engine_state->engine_side])
+  if (ClassifyPieceMaterial(block) == 2 && played_move_value == engine_state->draw_value[engine_state->engine_side] &&
+      InterfaceAcceptsMaterialClaim(block))
     PrintDrawClaim("I claim a draw due to insufficient material.", "1/2-1/2 {Insufficient material}\n");
+  SendClaimedResult();
   return claimed;
 }
 
@@ -113,7 +144,13 @@ void AnswerDrawOffer(int value) {
     SoundAlarm();
     SpeakWord(" Drawaccept");
   }
-  LogPrint(4095, "1/2-1/2 {Draw agreed}\n");
+  AgreeToDraw();
+}
+
+void AgreeToDraw() {
+  // An interface takes a result line as a claim by rule and forfeits a false
+  // one; it agrees to a draw when both sides offer it.
+  LogPrint(4095, xboard_mode ? "offer draw\n" : "1/2-1/2 {Draw agreed}\n");
   CopyBoundedText(tag_result, "1/2-1/2", tag_size);
 }
 

@@ -141,13 +141,15 @@ void RunGameLoop() {
   PonderState ponder{};
   for (;;) {
     if (new_game_pending) ResetForNewGame(0);
+    ApplyWaitingTableSizes(root);
     state.opponent_move_start = ClockCentiseconds();
     search_interrupt = 0;
     saved_position = root->position;
     if (!features_sent && xboard_mode) {
       features_sent = 1;
-      // A protocol line: the interface must see it whatever the display mask.
-      LogPrint(4095, "feature done=1\n");
+      // The "protover" answer ends the feature block; this copy must not
+      // reach an interface before it, so xboard's display mask hides it.
+      LogPrint(128, "feature done=1\n");
     }
     Move move = 0;
     if (ReadOpponentTurn(root, &move, &ponder) == opponent_moved) {

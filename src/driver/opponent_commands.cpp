@@ -148,10 +148,7 @@ int RunModeCommand(SearchBlock* block) {
 int RunDrawCommand(SearchBlock* block) {
   if (token_count < 2) {
     draw_offer_pending = 1;
-    if (draw_offered) {
-      LogPrint(4095, "1/2-1/2 {Draw agreed}\n");
-      CopyBoundedText(tag_result, "1/2-1/2", tag_size);
-    }
+    if (draw_offered) AgreeToDraw();
     return 1;
   }
   const char* word = tokens[1];

@@ -108,8 +108,15 @@ int RunAdaptiveCommand(SearchBlock* block) {
   return 1;
 }
 
+// A control that arrived during a search is sized for once the search is over.
+static bool sizing_waits = false;
+
 void ApplyAdaptiveTableSizes(SearchBlock* block) {
   if (adaptive_nps == 0) return;
+  // The sizing reruns the time budget, which a running search lives by, and
+  // the tables cannot change under a search anyway.
+  sizing_waits = EngineIsBusy();
+  if (sizing_waits) return;
   EngineState& s = *engine_state;
   BudgetMoveTime(1);
   uint64_t seconds = static_cast<uint64_t>(std::max(s.target_time / 100, 0));
@@ -130,4 +137,8 @@ void ApplyAdaptiveTableSizes(SearchBlock* block) {
   if (!(p >= adaptive_pawn_min)) p = adaptive_pawn_min;
   if (p > 2147483647.0) p = 2147483647.0;
   RunNestedCommand(block, "hashp=%d", static_cast<int>(p));
+}
+
+void ApplyWaitingTableSizes(SearchBlock* block) {
+  if (sizing_waits) ApplyAdaptiveTableSizes(block);
 }

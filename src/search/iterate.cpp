@@ -202,6 +202,7 @@ int DeepenIteratively(int wtm, int search_type, int root_list_ready) {
 
   if (statistics) {
     if (!root_list_ready) PrepareRootList(wtm);
+    IgnoreForcedMoveNotAtRoot();
     tb_piece_limit = tb_max_pieces;
     if (swindle_mode && !s.finding_ponder_move && swindle_enabled) tb_piece_limit = 0;
     if (tb_max_pieces > 0 && tb_piece_limit == 0) LogPrint(128, "Drawn at root, trying for swindle.\n");

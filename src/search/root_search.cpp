@@ -144,6 +144,15 @@ int PickRootMove(SearchBlock* block, SearchBlock* text_block, int wtm) {
   return phase;
 }
 
+void IgnoreForcedMoveNotAtRoot() {
+  EngineState& s = *engine_state;
+  if (!forced_root_move) return;
+  for (int i = 0; i < s.root_list_count; i++)
+    if (SameMove(s.root_list[i].move, forced_root_move)) return;
+  // A move of the other side (kept for after its reply) would leave no move to search.
+  forced_root_move = 0;
+}
+
 RootEntry* FindRootEntry(Move move) {
   EngineState& s = *engine_state;
   for (int i = 0; i < s.root_list_count; i++)

@@ -177,6 +177,8 @@ int KingLeftInCheck(SearchBlock* block, int side);
 
 // ---- Root list and root search -----------------------------------------
 void PrepareRootList(int wtm);
+// Clears forced_root_move when it is none of the root list's moves.
+void IgnoreForcedMoveNotAtRoot();
 int ScanRootMoves(SearchBlock* block, int alpha, int beta, int wtm, int depth);
 int PickRootMove(SearchBlock* block, SearchBlock* text_block, int wtm);
 // With root_value_lock held: the root list is only read and changed under it.

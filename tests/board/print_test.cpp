@@ -54,11 +54,8 @@ TEST(BoundedText, CutsAndTerminates) {
 
 class PrintRoutine : public EngineStateTest {
  protected:
-  std::string log_path;
-  void OpenLog() {
-    log_path = testing::TempDir() + "/print_routine.log";
-    log_stream = fopen(log_path.c_str(), "wb+");
-  }
+  // A file of its own: tests run at once must not share one.
+  void OpenLog() { log_stream = tmpfile(); }
   std::string LogText() {
     fflush(log_stream);
     std::string text;

@@ -102,7 +102,8 @@ TEST(ConsoleSession, XboardModeMakesProtocolWordsCommands) {
   EXPECT_EQ(Find(run, "Illegal move: random\n"), std::string::npos);
   EXPECT_EQ(Find(run, "Illegal move: beep\n"), std::string::npos);
   EXPECT_NE(Find(run, "Illegal move: bl\n"), std::string::npos);
-  EXPECT_NE(Find(run, "feature done=1\n"), std::string::npos);
+  // Without "protover" the feature block is never ended.
+  EXPECT_EQ(Find(run, "feature done=1\n"), std::string::npos);
   // No console prompts for an interface.
   EXPECT_EQ(Find(run, "White(1): "), std::string::npos);
 }

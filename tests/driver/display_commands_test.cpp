@@ -41,9 +41,10 @@ TEST(DisplayCommand, WordsAndAbbreviationsChangeTheMask) {
   std::string directory = MakeTemporaryDirectory();
   for (const Case& c : cases) {
     EngineRun run = RunIn(directory, std::string(c.words) + "display *\n", {"xboard"});
-    size_t start = run.output.find("feature done=1\n");
+    const std::string greeting = "tellicsnoalias kibitz Hello from Tolven v22.0! (1 cpus)\n";
+    size_t start = run.output.find(greeting);
     ASSERT_NE(start, std::string::npos);
-    EXPECT_EQ(run.output.substr(start + 15), c.listed) << c.words;
+    EXPECT_EQ(run.output.substr(start + greeting.size()), c.listed) << c.words;
   }
 }
 

@@ -163,6 +163,22 @@ TEST_F(GameControl, DrawOffersAnsweredByMoveNumberAndClock) {
             "Draw declined.\n");
 }
 
+TEST_F(GameControl, AnInterfaceIsAnsweredWithAnOfferNotAResultLine) {
+  engine_state->display_mask = 4095;
+  xboard_mode = 1;
+  StandardOutputCapture capture;
+  draw_offer_pending = 1;
+  AnswerDrawOffer(-400);
+  EXPECT_STREQ(tag_result, "1/2-1/2");
+  // The opponent takes up the engine's own offer.
+  CopyBoundedText(tag_result, "*", tag_size);
+  draw_offered = 1;
+  Run("draw");
+  EXPECT_STREQ(tag_result, "1/2-1/2");
+  AnswerDrawOffer(200);
+  EXPECT_EQ(capture.Finish(), "tellics draw\noffer draw\noffer draw\ntellics decline\nDecline\n");
+}
+
 using GameMoves = BoardTest;
 
 TEST_F(GameMoves, RepetitionListsStayInBoundsAndIrreversibleMovesEmptyThem) {

@@ -48,6 +48,20 @@ TEST(ProtocolSession, HandshakeAndTheFeatureLines) {
   EXPECT_EQ(engine.Finish(), 0);
 }
 
+TEST(ProtocolSession, StartedForAnInterfaceTheFeatureBlockEndsOnlyAfterItsFeatures) {
+  EngineSession engine({"xboard"});
+  // The pong comes from a pass of the game loop: the loop's own start is behind us.
+  engine.Send("ping 1");
+  ASSERT_NE(engine.WaitFor("pong 1"), "");
+  engine.Send("protover 2");
+  ASSERT_NE(engine.WaitFor("feature done=1"), "");
+  const std::string& out = engine.Output();
+  size_t done = out.find("feature done=1\n");
+  EXPECT_LT(out.find("feature variants=\"normal,nocastle\"\n"), done) << out;
+  EXPECT_EQ(out.find("feature done=1\n", done + 1), std::string::npos) << out;
+  EXPECT_EQ(engine.Finish(), 0);
+}
+
 TEST(ProtocolSession, MovesClocksPingAndResult) {
   EngineSession engine;
   OpenGame(engine, "level 40 0:30 0");
