@@ -91,7 +91,9 @@ TEST(EngineTurnSession, InsufficientMaterialIsClaimedOnlyWhereNoMateExists) {
     const std::string& out = engine.Output();
     EXPECT_EQ(engine.Count("1/2-1/2 {Insufficient material}\n"), c.claimed ? 2 : 0) << c.position << out;
     EXPECT_EQ(engine.Count("1/2-1/2"), c.claimed ? 2 : 0) << c.position;
-    if (c.claimed) EXPECT_NE(out.find(move + "\n1/2-1/2 {Insufficient material}\n"), std::string::npos) << out;
+    if (c.claimed) {
+      EXPECT_NE(out.find(move + "\n1/2-1/2 {Insufficient material}\n"), std::string::npos) << out;
+    }
     EXPECT_EQ(engine.Finish(), 0);
   }
   // At the console the rule of the game record stays: knight against bishop is claimed.
