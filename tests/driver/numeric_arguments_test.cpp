@@ -63,8 +63,8 @@ TEST(NumericArguments, OutOfRangeNumbersAreClampedOrRefused) {
   for (const NumericCase& numeric : cases) {
     EngineLaunch launch;
     launch.input = "ponder off\nsd 2\n" + numeric.lines + "\nquit\n";
-    // The sanitizer's allocator must fail a huge allocation as malloc does, not abort.
-    launch.environment = {{"ASAN_OPTIONS", "allocator_may_return_null=1"}};
+    // The sanitizers' allocators must fail a huge allocation as malloc does, not abort.
+    launch.environment = {{"ASAN_OPTIONS", "allocator_may_return_null=1"}, {"TSAN_OPTIONS", "allocator_may_return_null=1"}};
     EngineRun run = RunEngine(launch);
     EXPECT_EQ(run.exit_code, 0) << numeric.lines << "\n---\n" << run.output;
     EXPECT_NE(run.output.find(numeric.expected), std::string::npos) << numeric.lines << "\n---\n" << run.output;
