@@ -16,8 +16,8 @@ extern const int signed_piece_code[2][7];
 extern const int piece_units[7];
 extern const char piece_letters[8];  // " PNBRQK"
 
-inline int FileOf(int square) { return square & 7; }
-inline int RankOf(int square) { return square >> 3; }
+constexpr int FileOf(int square) { return square & 7; }
+constexpr int RankOf(int square) { return square >> 3; }
 
 // ---- Move word ---------------------------------------------------------
 using Move = uint32_t;
