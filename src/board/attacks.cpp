@@ -9,9 +9,13 @@ int SideAttacksSquare(SearchBlock* block, int square, int side) {
   const uint64_t* men = position.sets[side];
   if (pawn_hits[side ^ 1][square] & men[pawn]) return 1;
   if (knight_hits[square] & men[knight]) return 1;
-  uint64_t occupied = position.w_occupied | position.b_occupied;
-  if (BishopAttacks(square, occupied) & position.bishops_queens & men[0]) return 1;
-  if (RookAttacks(square, occupied) & position.rooks_queens & men[0]) return 1;
+  const uint64_t occupied = position.w_occupied | position.b_occupied;
+  // A slider on none of the square's lines (its attacks on an empty board) cannot reach
+  // it: the occupancy lookup is needed only when one is.
+  const uint64_t diagonal_men = position.bishops_queens & men[0];
+  if ((bishop_attack_base[square][0] & diagonal_men) && (BishopAttacks(square, occupied) & diagonal_men)) return 1;
+  const uint64_t orthogonal_men = position.rooks_queens & men[0];
+  if ((rook_attack_base[square][0] & orthogonal_men) && (RookAttacks(square, occupied) & orthogonal_men)) return 1;
   return (king_hits[square] & men[king]) != 0;
 }
 
