@@ -1,22 +1,12 @@
 #include "board/board.h"
+#include "board/make_move.h"
 #include "search/search.h"
 
 // Fixed exchange values; they do not follow the tunable piece values.
 const int swap_value[8] = {0, 100, 300, 300, 500, 900, 9900, 0};
 
 int SideAttacksSquare(SearchBlock* block, int square, int side) {
-  const Position& position = block->position;
-  const uint64_t* men = position.sets[side];
-  if (pawn_hits[side ^ 1][square] & men[pawn]) return 1;
-  if (knight_hits[square] & men[knight]) return 1;
-  const uint64_t occupied = position.w_occupied | position.b_occupied;
-  // A slider on none of the square's lines (its attacks on an empty board) cannot reach
-  // it: the occupancy lookup is needed only when one is.
-  const uint64_t diagonal_men = position.bishops_queens & men[0];
-  if ((bishop_attack_base[square][0] & diagonal_men) && (BishopAttacks(square, occupied) & diagonal_men)) return 1;
-  const uint64_t orthogonal_men = position.rooks_queens & men[0];
-  if ((rook_attack_base[square][0] & orthogonal_men) && (RookAttacks(square, occupied) & orthogonal_men)) return 1;
-  return (king_hits[square] & men[king]) != 0;
+  return PositionAttacksSquare(block->position, square, side);
 }
 
 uint64_t AttackersOfSquare(SearchBlock* block, int square, uint64_t occupied) {

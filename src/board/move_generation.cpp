@@ -17,13 +17,14 @@ inline int TypeOn(const Position& position, int square) {
   return code < 0 ? -code : code;
 }
 
-template <int side>
+// With onto_empty the targets are empty squares, so nothing is captured.
+template <int side, bool onto_empty = false>
 inline Move* AddTargets(const Position& position, Move* list, int from, int type, uint64_t targets) {
   const Move base = static_cast<Move>(from | type << 12);
   while (targets) {
     int to = ScanSquare<side>(targets);
     targets ^= Bit(to);
-    *list++ = base | to << 6 | TypeOn(position, to) << 15;
+    *list++ = onto_empty ? base | to << 6 : base | to << 6 | TypeOn(position, to) << 15;
   }
   return list;
 }
@@ -38,12 +39,12 @@ inline uint64_t Reach(int type, int square, uint64_t occupied) {
   }
 }
 
-template <int side>
+template <int side, bool onto_empty = false>
 inline Move* AddPieceMoves(const Position& position, Move* list, int type, uint64_t allowed, uint64_t occupied) {
   for (uint64_t men = position.sets[side][type]; men;) {
     int from = ScanSquare<side>(men);
     men ^= Bit(from);
-    list = AddTargets<side>(position, list, from, type, Reach(type, from, occupied) & allowed);
+    list = AddTargets<side, onto_empty>(position, list, from, type, Reach(type, from, occupied) & allowed);
   }
   return list;
 }
@@ -68,6 +69,17 @@ inline Move* AddPawnTargets(const Position& position, Move* list, uint64_t targe
       for (int k = 0; k < promotion_count; k++) *list++ = move | promotions[k] << 18;
     else
       *list++ = move;
+  }
+  return list;
+}
+
+// Pawn steps onto empty squares short of the last rank: one plain entry each.
+template <int side>
+inline Move* AddPawnSteps(Move* list, uint64_t targets, int offset) {
+  while (targets) {
+    int to = ScanSquare<side>(targets);
+    targets ^= Bit(to);
+    *list++ = static_cast<Move>((to - offset) | to << 6 | pawn << 12);
   }
   return list;
 }
@@ -115,12 +127,14 @@ Move* ListQuietMovesFor(SearchBlock* block, int ply, Move* list) {
     if ((castle & 1) && CastlingSquaresAllow(block, side, 0)) *list++ = BuildMove(king_home, king_home + 2, king);
     if ((castle & 2) && CastlingSquaresAllow(block, side, 1)) *list++ = BuildMove(king_home, king_home - 2, king);
   }
-  for (int type = knight; type <= king; type++) list = AddPieceMoves<side>(position, list, type, empty, occupied);
+  for (int type = knight; type <= king; type++)
+    list = AddPieceMoves<side, true>(position, list, type, empty, occupied);
   const uint64_t pawns = position.sets[side][pawn];
   const uint64_t single = Shift<Steps::forward>(pawns) & empty;
-  list = AddPawnTargets<side>(position, list, Shift<Steps::forward>(single & Steps::third_rank) & empty,
-                              2 * Steps::forward, 0, nullptr, 0);
-  list = AddPawnTargets<side>(position, list, single, Steps::forward, 0, under_promotions, 3);
+  list = AddPawnSteps<side>(list, Shift<Steps::forward>(single & Steps::third_rank) & empty, 2 * Steps::forward);
+  // The last rank comes first in either side's scan order, so the promotions lead as before.
+  list = AddPawnTargets<side>(position, list, single & Steps::last_rank, Steps::forward, 0, under_promotions, 3);
+  list = AddPawnSteps<side>(list, single & ~Steps::last_rank, Steps::forward);
   list = AddPawnTargets<side>(position, list,
                               Shift<Steps::toward_a>(pawns & ~Steps::file_a) & enemy & Steps::last_rank,
                               Steps::toward_a, 0, under_promotions, 3);

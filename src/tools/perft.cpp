@@ -1,9 +1,12 @@
+#include "board/make_move.h"
 #include "search/search.h"
 #include "tools/tools.h"
 
 uint64_t perft_count;
 
-void RunPerft(SearchBlock* block, int ply, int depth, int side) {
+// The side is fixed per level so that make, test and take back are inlined here.
+template <int side>
+static void RunPerftAs(SearchBlock* block, int ply, int depth) {
   if (ply < 1 || ply > 64) return;
   Move* start = block->move_list_end[ply - 1];
   if (start + max_moves_per_ply > block->move_store + 5120) return;
@@ -15,13 +18,20 @@ void RunPerft(SearchBlock* block, int ply, int depth, int side) {
   end = ListQuietMoves(block, ply, side, end);
   block->move_list_end[ply] = end;
   for (Move* move = start; move < end; move++) {
-    PlayMove(block, ply, *move, side);
+    PlayMoveAs<side>(block, ply, *move);
     if (depth == 1) {
       int king_square = side ? block->position.white_king : block->position.black_king;
-      if (!SideAttacksSquare(block, king_square, side ^ 1)) perft_count++;
+      if (!PositionAttacksSquare(block->position, king_square, side ^ 1)) perft_count++;
     } else {
-      RunPerft(block, ply + 1, depth - 1, side ^ 1);
+      RunPerftAs<side ^ 1>(block, ply + 1, depth - 1);
     }
-    TakeBackMove(block, ply, *move, side);
+    TakeBackMoveAs<side>(block, ply, *move);
   }
+}
+
+void RunPerft(SearchBlock* block, int ply, int depth, int side) {
+  if (side)
+    RunPerftAs<1>(block, ply, depth);
+  else
+    RunPerftAs<0>(block, ply, depth);
 }
