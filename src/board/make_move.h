@@ -298,8 +298,10 @@ inline int PositionAttacksSquare(const Position& position, int square, int side)
   // A slider on none of the square's lines (its attacks on an empty board) cannot reach
   // it: the occupancy lookup is needed only when one is.
   const uint64_t diagonal_men = position.bishops_queens & men[0];
-  if ((bishop_attack_base[square][0] & diagonal_men) && (BishopAttacks(square, occupied) & diagonal_men)) return 1;
+  const SliderLookup& diagonals = bishop_lookup[square];
+  if ((diagonals.attacks[0] & diagonal_men) && (SliderLookupAttacks(diagonals, occupied) & diagonal_men)) return 1;
   const uint64_t orthogonal_men = position.rooks_queens & men[0];
-  if ((rook_attack_base[square][0] & orthogonal_men) && (RookAttacks(square, occupied) & orthogonal_men)) return 1;
+  const SliderLookup& lines = rook_lookup[square];
+  if ((lines.attacks[0] & orthogonal_men) && (SliderLookupAttacks(lines, occupied) & orthogonal_men)) return 1;
   return (king_hits[square] & men[king]) != 0;
 }
