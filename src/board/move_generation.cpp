@@ -49,6 +49,17 @@ inline Move* AddPieceMoves(const Position& position, Move* list, int type, uint6
   return list;
 }
 
+// Knights, bishops, rooks, queens, king, in that order; each type written out so that
+// its reach needs no choice per man.
+template <int side, bool onto_empty>
+inline Move* AddAllPieceMoves(const Position& position, Move* list, uint64_t allowed, uint64_t occupied) {
+  list = AddPieceMoves<side, onto_empty>(position, list, knight, allowed, occupied);
+  list = AddPieceMoves<side, onto_empty>(position, list, bishop, allowed, occupied);
+  list = AddPieceMoves<side, onto_empty>(position, list, rook, allowed, occupied);
+  list = AddPieceMoves<side, onto_empty>(position, list, queen, allowed, occupied);
+  return AddPieceMoves<side, onto_empty>(position, list, king, allowed, occupied);
+}
+
 constexpr int queen_only[1] = {queen};
 constexpr int under_promotions[3] = {rook, bishop, knight};
 constexpr int all_promotions[4] = {queen, rook, bishop, knight};
@@ -101,7 +112,7 @@ Move* ListCapturesFor(SearchBlock* block, int ply, Move* list) {
   const Position& position = block->position;
   const uint64_t enemy = position.sets[side ^ 1][0];
   const uint64_t occupied = position.w_occupied | position.b_occupied;
-  for (int type = knight; type <= king; type++) list = AddPieceMoves<side>(position, list, type, enemy, occupied);
+  list = AddAllPieceMoves<side, false>(position, list, enemy, occupied);
   const uint64_t pawns = position.sets[side][pawn];
   const int ep = block->ply_status[ply].enpassant_square;
   const uint64_t ep_bit = ep ? Bit(ep) : 0;
@@ -127,8 +138,7 @@ Move* ListQuietMovesFor(SearchBlock* block, int ply, Move* list) {
     if ((castle & 1) && CastlingSquaresAllow(block, side, 0)) *list++ = BuildMove(king_home, king_home + 2, king);
     if ((castle & 2) && CastlingSquaresAllow(block, side, 1)) *list++ = BuildMove(king_home, king_home - 2, king);
   }
-  for (int type = knight; type <= king; type++)
-    list = AddPieceMoves<side, true>(position, list, type, empty, occupied);
+  list = AddAllPieceMoves<side, true>(position, list, empty, occupied);
   const uint64_t pawns = position.sets[side][pawn];
   const uint64_t single = Shift<Steps::forward>(pawns) & empty;
   list = AddPawnSteps<side>(list, Shift<Steps::forward>(single & Steps::third_rank) & empty, 2 * Steps::forward);
