@@ -51,6 +51,7 @@ int ExchangeScore(SearchBlock* block, int from, int to, int side) {
   int n = 1;
   for (int capturing = side ^ 1; attackers && n < 64; capturing ^= 1) {
     const uint64_t* men = position.sets[capturing];
+    if (!(attackers & men[0])) break;  // no man of this side is left to capture
     int type = pawn;
     while (type <= king && !(attackers & men[type])) type++;
     if (type > king) break;
