@@ -10,7 +10,6 @@
 
 namespace make_move_detail {
 
-
 inline uint64_t Bit(int square) { return uint64_t{1} << square; }
 
 // Signed material of one man of side: white counts up, black down.
