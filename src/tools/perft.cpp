@@ -17,14 +17,20 @@ static void RunPerftAs(SearchBlock* block, int ply, int depth) {
     if (MoveCaptured(*move) == king) return;
   end = ListQuietMoves(block, ply, side, end);
   block->move_list_end[ply] = end;
+  if (depth == 1) {
+    uint64_t legal = 0;
+    for (Move* move = start; move < end; move++) {
+      PlayMoveAs<side>(block, ply, *move);
+      int king_square = side ? block->position.white_king : block->position.black_king;
+      legal += !PositionAttacksSquare(block->position, king_square, side ^ 1);
+      TakeBackMoveAs<side>(block, ply, *move);
+    }
+    perft_count += legal;
+    return;
+  }
   for (Move* move = start; move < end; move++) {
     PlayMoveAs<side>(block, ply, *move);
-    if (depth == 1) {
-      int king_square = side ? block->position.white_king : block->position.black_king;
-      if (!PositionAttacksSquare(block->position, king_square, side ^ 1)) perft_count++;
-    } else {
-      RunPerftAs<side ^ 1>(block, ply + 1, depth - 1);
-    }
+    RunPerftAs<side ^ 1>(block, ply + 1, depth - 1);
     TakeBackMoveAs<side>(block, ply, *move);
   }
 }
