@@ -1,42 +1,46 @@
 #include "board/board.h"
+#include "board/make_move.h"
 #include "search/search.h"
 
 // Fixed exchange values; they do not follow the tunable piece values.
 const int swap_value[8] = {0, 100, 300, 300, 500, 900, 9900, 0};
 
 int SideAttacksSquare(SearchBlock* block, int square, int side) {
-  const Position& position = block->position;
-  const uint64_t* men = position.sets[side];
-  if (pawn_hits[side ^ 1][square] & men[pawn]) return 1;
-  if (knight_hits[square] & men[knight]) return 1;
-  uint64_t occupied = position.w_occupied | position.b_occupied;
-  if (BishopAttacks(square, occupied) & position.bishops_queens & men[0]) return 1;
-  if (RookAttacks(square, occupied) & position.rooks_queens & men[0]) return 1;
-  return (king_hits[square] & men[king]) != 0;
+  return PositionAttacksSquare(block->position, square, side);
 }
 
-uint64_t AttackersOfSquare(SearchBlock* block, int square, uint64_t occupied) {
-  const Position& position = block->position;
+// The sliders of set that see square through occupied; the lookup only when one stands on its lines.
+static inline uint64_t SlidersSeeing(const SliderLookup& lookup, uint64_t sliders, uint64_t occupied) {
+  return (lookup.attacks[0] & sliders) ? SliderLookupAttacks(lookup, occupied) & sliders : 0;
+}
+
+static inline uint64_t AttackersIn(const Position& position, int square, uint64_t occupied) {
   return (pawn_hits[0][square] & position.w_pawn) | (pawn_hits[1][square] & position.b_pawn) |
          (knight_hits[square] & (position.w_knight | position.b_knight)) |
-         (BishopAttacks(square, occupied) & position.bishops_queens) |
-         (RookAttacks(square, occupied) & position.rooks_queens) |
+         SlidersSeeing(bishop_lookup[square], position.bishops_queens, occupied) |
+         SlidersSeeing(rook_lookup[square], position.rooks_queens, occupied) |
          (king_hits[square] & (position.w_king | position.b_king));
 }
 
-// The sliders behind a man of type that has just left the occupancy toward square.
-static uint64_t UncoveredSliders(const Position& position, int type, int square, uint64_t occupied) {
+uint64_t AttackersOfSquare(SearchBlock* block, int square, uint64_t occupied) {
+  return AttackersIn(block->position, square, occupied);
+}
+
+// The sliders behind a man of type that has just left the occupancy toward square
+// (those already out of the occupancy do not count: the caller drops them).
+static inline uint64_t UncoveredSliders(const Position& position, int type, int square, uint64_t occupied) {
   uint64_t found = 0;
   if (type == pawn || type == bishop || type == queen)
-    found |= BishopAttacks(square, occupied) & position.bishops_queens;
-  if (type == pawn || type == rook || type == queen) found |= RookAttacks(square, occupied) & position.rooks_queens;
+    found |= SlidersSeeing(bishop_lookup[square], position.bishops_queens & occupied, occupied);
+  if (type == pawn || type == rook || type == queen)
+    found |= SlidersSeeing(rook_lookup[square], position.rooks_queens & occupied, occupied);
   return found;
 }
 
 int ExchangeScore(SearchBlock* block, int from, int to, int side) {
   const Position& position = block->position;
   uint64_t occupied = position.w_occupied | position.b_occupied;
-  uint64_t attackers = AttackersOfSquare(block, to, occupied);
+  uint64_t attackers = AttackersIn(position, to, occupied);
   int gain[64];
   int target = position.board[to], mover = position.board[from];
   gain[0] = swap_value[target < 0 ? -target : target];
@@ -47,6 +51,7 @@ int ExchangeScore(SearchBlock* block, int from, int to, int side) {
   int n = 1;
   for (int capturing = side ^ 1; attackers && n < 64; capturing ^= 1) {
     const uint64_t* men = position.sets[capturing];
+    if (!(attackers & men[0])) break;  // no man of this side is left to capture
     int type = pawn;
     while (type <= king && !(attackers & men[type])) type++;
     if (type > king) break;

@@ -16,8 +16,8 @@ extern const int signed_piece_code[2][7];
 extern const int piece_units[7];
 extern const char piece_letters[8];  // " PNBRQK"
 
-inline int FileOf(int square) { return square & 7; }
-inline int RankOf(int square) { return square >> 3; }
+constexpr int FileOf(int square) { return square & 7; }
+constexpr int RankOf(int square) { return square >> 3; }
 
 // ---- Move word ---------------------------------------------------------
 using Move = uint32_t;
@@ -131,12 +131,20 @@ extern const uint64_t bishop_magic[64], rook_magic[64];
 extern uint64_t* bishop_attack_base[64];
 extern uint64_t* rook_attack_base[64];
 
-inline uint64_t BishopAttacks(int square, uint64_t occupied) {
-  return bishop_attack_base[square][((occupied & bishop_mask[square]) * bishop_magic[square]) >> bishop_shift[square]];
+// The four values of one square's lookup side by side, so that a lookup reads one line.
+struct SliderLookup {
+  const uint64_t* attacks;
+  uint64_t mask;
+  uint64_t magic;
+  int shift;
+};
+extern SliderLookup bishop_lookup[64], rook_lookup[64];
+
+inline uint64_t SliderLookupAttacks(const SliderLookup& lookup, uint64_t occupied) {
+  return lookup.attacks[((occupied & lookup.mask) * lookup.magic) >> lookup.shift];
 }
-inline uint64_t RookAttacks(int square, uint64_t occupied) {
-  return rook_attack_base[square][((occupied & rook_mask[square]) * rook_magic[square]) >> rook_shift[square]];
-}
+inline uint64_t BishopAttacks(int square, uint64_t occupied) { return SliderLookupAttacks(bishop_lookup[square], occupied); }
+inline uint64_t RookAttacks(int square, uint64_t occupied) { return SliderLookupAttacks(rook_lookup[square], occupied); }
 inline uint64_t QueenAttacks(int square, uint64_t occupied) {
   return BishopAttacks(square, occupied) | RookAttacks(square, occupied);
 }

@@ -3,6 +3,7 @@
 uint64_t bishop_mask[64], rook_mask[64];
 uint64_t* bishop_attack_base[64];
 uint64_t* rook_attack_base[64];
+SliderLookup bishop_lookup[64], rook_lookup[64];
 
 static uint64_t bishop_attack_table[5248];
 static uint64_t rook_attack_table[102400];
@@ -125,5 +126,7 @@ void BuildMagicAttacks() {
     rook_area += uint64_t{1} << __builtin_popcountll(rook_mask[square]);
     FillSliderArea(square, 0, bishop_attack_base[square]);
     FillSliderArea(square, 1, rook_attack_base[square]);
+    bishop_lookup[square] = {bishop_attack_base[square], bishop_mask[square], bishop_magic[square], bishop_shift[square]};
+    rook_lookup[square] = {rook_attack_base[square], rook_mask[square], rook_magic[square], rook_shift[square]};
   }
 }

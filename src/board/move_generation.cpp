@@ -17,13 +17,14 @@ inline int TypeOn(const Position& position, int square) {
   return code < 0 ? -code : code;
 }
 
-template <int side>
+// With onto_empty the targets are empty squares, so nothing is captured.
+template <int side, bool onto_empty = false>
 inline Move* AddTargets(const Position& position, Move* list, int from, int type, uint64_t targets) {
   const Move base = static_cast<Move>(from | type << 12);
   while (targets) {
     int to = ScanSquare<side>(targets);
     targets ^= Bit(to);
-    *list++ = base | to << 6 | TypeOn(position, to) << 15;
+    *list++ = onto_empty ? base | to << 6 : base | to << 6 | TypeOn(position, to) << 15;
   }
   return list;
 }
@@ -38,14 +39,25 @@ inline uint64_t Reach(int type, int square, uint64_t occupied) {
   }
 }
 
-template <int side>
+template <int side, bool onto_empty = false>
 inline Move* AddPieceMoves(const Position& position, Move* list, int type, uint64_t allowed, uint64_t occupied) {
   for (uint64_t men = position.sets[side][type]; men;) {
     int from = ScanSquare<side>(men);
     men ^= Bit(from);
-    list = AddTargets<side>(position, list, from, type, Reach(type, from, occupied) & allowed);
+    list = AddTargets<side, onto_empty>(position, list, from, type, Reach(type, from, occupied) & allowed);
   }
   return list;
+}
+
+// Knights, bishops, rooks, queens, king, in that order; each type written out so that
+// its reach needs no choice per man.
+template <int side, bool onto_empty>
+inline Move* AddAllPieceMoves(const Position& position, Move* list, uint64_t allowed, uint64_t occupied) {
+  list = AddPieceMoves<side, onto_empty>(position, list, knight, allowed, occupied);
+  list = AddPieceMoves<side, onto_empty>(position, list, bishop, allowed, occupied);
+  list = AddPieceMoves<side, onto_empty>(position, list, rook, allowed, occupied);
+  list = AddPieceMoves<side, onto_empty>(position, list, queen, allowed, occupied);
+  return AddPieceMoves<side, onto_empty>(position, list, king, allowed, occupied);
 }
 
 constexpr int queen_only[1] = {queen};
@@ -72,6 +84,17 @@ inline Move* AddPawnTargets(const Position& position, Move* list, uint64_t targe
   return list;
 }
 
+// Pawn steps onto empty squares short of the last rank: one plain entry each.
+template <int side>
+inline Move* AddPawnSteps(Move* list, uint64_t targets, int offset) {
+  while (targets) {
+    int to = ScanSquare<side>(targets);
+    targets ^= Bit(to);
+    *list++ = static_cast<Move>((to - offset) | to << 6 | pawn << 12);
+  }
+  return list;
+}
+
 template <int side>
 struct PawnSteps {
   static constexpr int forward = side ? 8 : -8;
@@ -89,7 +112,7 @@ Move* ListCapturesFor(SearchBlock* block, int ply, Move* list) {
   const Position& position = block->position;
   const uint64_t enemy = position.sets[side ^ 1][0];
   const uint64_t occupied = position.w_occupied | position.b_occupied;
-  for (int type = knight; type <= king; type++) list = AddPieceMoves<side>(position, list, type, enemy, occupied);
+  list = AddAllPieceMoves<side, false>(position, list, enemy, occupied);
   const uint64_t pawns = position.sets[side][pawn];
   const int ep = block->ply_status[ply].enpassant_square;
   const uint64_t ep_bit = ep ? Bit(ep) : 0;
@@ -115,12 +138,13 @@ Move* ListQuietMovesFor(SearchBlock* block, int ply, Move* list) {
     if ((castle & 1) && CastlingSquaresAllow(block, side, 0)) *list++ = BuildMove(king_home, king_home + 2, king);
     if ((castle & 2) && CastlingSquaresAllow(block, side, 1)) *list++ = BuildMove(king_home, king_home - 2, king);
   }
-  for (int type = knight; type <= king; type++) list = AddPieceMoves<side>(position, list, type, empty, occupied);
+  list = AddAllPieceMoves<side, true>(position, list, empty, occupied);
   const uint64_t pawns = position.sets[side][pawn];
   const uint64_t single = Shift<Steps::forward>(pawns) & empty;
-  list = AddPawnTargets<side>(position, list, Shift<Steps::forward>(single & Steps::third_rank) & empty,
-                              2 * Steps::forward, 0, nullptr, 0);
-  list = AddPawnTargets<side>(position, list, single, Steps::forward, 0, under_promotions, 3);
+  list = AddPawnSteps<side>(list, Shift<Steps::forward>(single & Steps::third_rank) & empty, 2 * Steps::forward);
+  // The last rank comes first in either side's scan order, so the promotions lead as before.
+  list = AddPawnTargets<side>(position, list, single & Steps::last_rank, Steps::forward, 0, under_promotions, 3);
+  list = AddPawnSteps<side>(list, single & ~Steps::last_rank, Steps::forward);
   list = AddPawnTargets<side>(position, list,
                               Shift<Steps::toward_a>(pawns & ~Steps::file_a) & enemy & Steps::last_rank,
                               Steps::toward_a, 0, under_promotions, 3);

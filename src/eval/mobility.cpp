@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <bit>
 
 #include "eval/eval.h"
@@ -6,18 +7,26 @@
 
 namespace {
 // Ring of a square, 0 the edge .. 3 the centre.
-int RingOf(int square) {
+constexpr int RingOf(int square) {
   int file = FileOf(square), rank = RankOf(square);
   return std::min({file, 7 - file, rank, 7 - rank});
 }
 // File pair of a square, 0 a/h .. 3 d/e.
-int FilePairOf(int square) { return std::min(FileOf(square), 7 - FileOf(square)); }
+constexpr int FilePairOf(int square) { return std::min(FileOf(square), 7 - FileOf(square)); }
 
-// Each reached square (and the slider's own) weighted by its ring or file pair.
-int WeighSquares(uint64_t reached, int (*group_of)(int), const int* weights) {
-  int sum = 0;
-  for (; reached; reached &= reached - 1) sum += weights[group_of(std::countr_zero(reached))];
-  return sum;
+using SquareGroups = std::array<uint64_t, 4>;
+constexpr SquareGroups GroupSquares(int (*group_of)(int)) {
+  SquareGroups groups{};
+  for (int square = 0; square < 64; square++) groups[group_of(square)] |= uint64_t{1} << square;
+  return groups;
+}
+constexpr SquareGroups bishop_rings = GroupSquares(RingOf);
+constexpr SquareGroups rook_file_pairs = GroupSquares(FilePairOf);
+
+// Each reached square (and the slider's own) weighted by its group: one count per group.
+int WeighSquares(uint64_t reached, const SquareGroups& groups, const int* weights) {
+  return weights[0] * std::popcount(reached & groups[0]) + weights[1] * std::popcount(reached & groups[1]) +
+         weights[2] * std::popcount(reached & groups[2]) + weights[3] * std::popcount(reached & groups[3]);
 }
 
 int Mover(int side, int white_square) { return side ? white_square : white_square ^ 56; }
@@ -37,7 +46,7 @@ int ScoreSliderMobility(SearchBlock* block, int side) {
     uint64_t attacks = BishopAttacks(square, occupied & ~own_queens);
     int mobility = 4 * std::popcount(attacks & (enemy_king | position.sets[enemy][rook] | enemy_queens)) +
                    3 * std::popcount(attacks & own_queens) +
-                   WeighSquares((attacks & ~bishop_blockers) | square_bit[square], RingOf, bishop_mobility_weights);
+                   WeighSquares((attacks & ~bishop_blockers) | square_bit[square], bishop_rings, bishop_mobility_weights);
     // The pair term takes the two best bishops, so that the board's orientation cannot matter.
     if (count >= 2) extra += std::min(mobility, second) - 16;
     if (count == 0) {
@@ -64,7 +73,7 @@ int ScoreSliderMobility(SearchBlock* block, int side) {
     uint64_t attacks = RookAttacks(square, occupied & ~(own_queens | own_rooks));
     rooks += 4 * std::popcount(attacks & (enemy_king | enemy_queens)) +
              3 * std::popcount(attacks & (own_rooks | own_queens)) +
-             WeighSquares((attacks & ~rook_blockers) | square_bit[square], FilePairOf, rook_mobility_weights) - 16;
+             WeighSquares((attacks & ~rook_blockers) | square_bit[square], rook_file_pairs, rook_mobility_weights) - 16;
   }
   return bishops + rooks * 6 / 10;
 }

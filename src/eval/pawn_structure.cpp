@@ -130,12 +130,9 @@ int ScorePawnStructure(SearchBlock* block, int side) {
   return score - pawn_islands[island_count[entry.pawn_files[side]]] - pawn_weak[weak];
 }
 
-void ProbePawnHash(SearchBlock* block) {
-  uint64_t key = block->position.pawn_hash_key;
+// The fill, out of line: the common probe that the block's copy answers stays a few instructions.
+[[gnu::noinline]] static void FillPawnEntry(SearchBlock* block, uint64_t key) {
   PawnTableEntry& entry = block->pawn_entry;
-  // Key 0 is also the key of an empty slot or cache: never trust it.
-  if (key != 0 && entry.key == key) return;
-  if (LoadPawnEntry(key, &entry)) return;
   entry = PawnTableEntry{};
   entry.key = key;
   entry.open_files = 0xff;
@@ -154,4 +151,12 @@ void ProbePawnHash(SearchBlock* block) {
 
   entry.score = white - black;
   StorePawnEntry(entry);
+}
+
+void ProbePawnHash(SearchBlock* block) {
+  uint64_t key = block->position.pawn_hash_key;
+  // Key 0 is also the key of an empty slot or cache: never trust it.
+  if (key != 0 && block->pawn_entry.key == key) return;
+  if (LoadPawnEntry(key, &block->pawn_entry)) return;
+  FillPawnEntry(block, key);
 }

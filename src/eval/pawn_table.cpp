@@ -28,13 +28,17 @@ bool LoadPawnEntry(uint64_t key, PawnTableEntry* entry) {
   AliasWord* slot = SlotOf(key);
   uint64_t words[entry_words];
   uint64_t check = 0;
+#pragma GCC unroll 8
   for (int i = 0; i < entry_words; i++) {
     words[i] = __atomic_load_n(&slot[i], __ATOMIC_RELAXED);
     check ^= words[i];
   }
   if (check != key) return false;
-  words[0] = key;
-  memcpy(entry, words, sizeof words);
+  // Word by word: a whole-array copy right after the word stores would wait on them.
+  AliasWord* copy = reinterpret_cast<AliasWord*>(entry);
+  copy[0] = key;
+#pragma GCC unroll 8
+  for (int i = 1; i < entry_words; i++) copy[i] = words[i];
   return true;
 }
 

@@ -66,13 +66,20 @@ int ScoreBishops(SearchBlock* block, int side) {
   uint64_t through = Occupied(position) & ~(position.sets[side][bishop] | position.sets[side][queen]);
   // Bishop squares (White's view) and the enemy pawn that shuts each in: a7/b6, b8/c7, h7/g6, g8/f7.
   static constexpr int trap_squares[4][2] = {{48, 41}, {57, 50}, {55, 46}, {62, 53}};
+  // The table's bishop squares for this side: most bishops stand elsewhere and skip it.
+  uint64_t trap_bishop_squares = 0;
+  for (const auto& trap : trap_squares) trap_bishop_squares |= uint64_t{1} << (trap[0] ^ mirror);
   int score = 0;
   for (uint64_t set = position.sets[side][bishop]; set; set &= set - 1) {
     int square = std::countr_zero(set);
-    for (const auto& trap : trap_squares)
-      if (square == (trap[0] ^ mirror) && (enemy_pawns & square_bit[trap[1] ^ mirror])) score -= bishop_trapped;
-    int distance = SliderDistance(position, side, square, BishopAttacks(square, through));
-    score += ScoreTropism(block, side, distance, bishop_king_tropism);
+    if (trap_bishop_squares & (uint64_t{1} << square))
+      for (const auto& trap : trap_squares)
+        if (square == (trap[0] ^ mirror) && (enemy_pawns & square_bit[trap[1] ^ mirror])) score -= bishop_trapped;
+    // The tropism is all the attack set serves: without attacking material it is 0.
+    if (block->shield_matters[side]) {
+      int distance = SliderDistance(position, side, square, BishopAttacks(square, through));
+      score += ScoreTropism(block, side, distance, bishop_king_tropism);
+    }
   }
   return score;
 }
@@ -104,8 +111,10 @@ int ScoreRooks(SearchBlock* block, int side) {
       score += rook_on_7th;
       if (RankReachesOwnRook(position, side, square)) score += rook_connected_7th;
     }
-    int distance = SliderDistance(position, side, square, RookAttacks(square, through));
-    score += ScoreTropism(block, side, distance, rook_king_tropism);
+    if (block->shield_matters[side]) {
+      int distance = SliderDistance(position, side, square, RookAttacks(square, through));
+      score += ScoreTropism(block, side, distance, rook_king_tropism);
+    }
   }
   return score;
 }

@@ -197,6 +197,7 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
       block->position.hash_key ^= ep_keys[enpassant];
       block->ply_status[ply + 1].enpassant_square = 0;
     }
+    if (depth - reduction >= 4) PrefetchTransposition(block, wtm ^ 1);
     int value;
     if (depth - reduction < 4)
       value = -SearchCaptures(block, -beta, -beta + 1, wtm ^ 1, ply + 1);
@@ -239,6 +240,11 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
     if (!phase) break;
     Move move = block->current_move[ply];
     PlayMove(block, ply, move, wtm);
+    // Near the leaves the child is a quiescence node: it reads the pawn table, not this one.
+    if (depth >= 8)
+      PrefetchTransposition(block, wtm ^ 1);
+    else
+      PrefetchPawnEntry(block);
     if (!in_check && KingLeftInCheck(block, wtm)) {
       CountNode(block);
       TakeBackMove(block, ply, move, wtm);

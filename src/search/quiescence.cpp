@@ -51,6 +51,7 @@ int SearchCaptures(SearchBlock* block, int alpha, int beta, int wtm, int ply) {
     Move move = start[i];
     block->current_move[ply] = move;
     PlayMove(block, ply, move, wtm);
+    PrefetchPawnEntry(block);
     int value = -SearchCaptures(block, -beta, -best, wtm ^ 1, ply + 1);
     TakeBackMove(block, ply, move, wtm);
     if (value > best) {

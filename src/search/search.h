@@ -134,6 +134,24 @@ void StoreEntry(SearchBlock* block, int ply, int wtm, int depth, int value, int 
 void StoreTransposition(SearchBlock* block, int ply, int depth, int wtm, int bound, int value, int threat);
 // Gives the table the move of the previous line at the position where it is played.
 void InstallPvMove(SearchBlock* block, int wtm, Move move);
+// Start loading what the next node will read while the caller still works: the
+// bucket of the position with wtm to move, and the pawn-table slot unless the
+// block's own copy already holds this structure. A bucket or slot may straddle
+// two cache lines.
+inline void PrefetchTransposition(SearchBlock* block, int wtm) {
+  if (!hash_table) return;
+  uint64_t key = wtm ? block->position.hash_key : ~block->position.hash_key;
+  const char* bucket = reinterpret_cast<const char*>(&hash_table[static_cast<uint32_t>(key) & bucket_mask]);
+  __builtin_prefetch(bucket);
+  __builtin_prefetch(bucket + sizeof(TranspositionBucket) - 1);
+}
+inline void PrefetchPawnEntry(SearchBlock* block) {
+  uint64_t key = block->position.pawn_hash_key;
+  if (!pawn_table || key == block->pawn_entry.key) return;
+  const char* slot = reinterpret_cast<const char*>(&pawn_table[static_cast<uint32_t>(key) & pawn_table_mask]);
+  __builtin_prefetch(slot);
+  __builtin_prefetch(slot + sizeof(PawnTableEntry) - 1);
+}
 void WipeHashTables();
 void ResetHashEntries(int also_pawns);
 void RefreshHashBeforeSearch(SearchBlock* block);

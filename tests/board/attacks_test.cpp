@@ -1,4 +1,5 @@
 #include "board/board.h"
+#include "board/tree_walk.h"
 #include "search/search.h"
 #include "support/board_fixture.h"
 
@@ -30,6 +31,60 @@ TEST_F(AttacksTest, SideAttacksSquareByEveryKind) {
   for (const auto& c : cases) {
     SetUpFen(c.fen);
     EXPECT_EQ(SideAttacksSquare(Root(), Sq(c.square), c.side), c.expected) << c.fen << " " << c.square;
+  }
+}
+
+// The attackers of a square found without the lookup tables: pawns, knights and kings
+// from their step patterns, sliders by walking their rays.
+uint64_t ReferenceAttackers(const Position& position, int square, int side) {
+  const uint64_t* men = position.sets[side];
+  const uint64_t occupied = position.w_occupied | position.b_occupied;
+  uint64_t found = 0;
+  for (int from = 0; from < 64; from++) {
+    const uint64_t bit = uint64_t{1} << from;
+    if (!(men[0] & bit)) continue;
+    int files = FileOf(square) - FileOf(from), ranks = RankOf(square) - RankOf(from);
+    int file_gap = files < 0 ? -files : files, rank_gap = ranks < 0 ? -ranks : ranks;
+    bool hits = false;
+    if (men[pawn] & bit) hits = file_gap == 1 && ranks == (side ? 1 : -1);
+    if (men[knight] & bit) hits = file_gap * rank_gap == 2;
+    if (men[king] & bit) hits = file_gap <= 1 && rank_gap <= 1 && file_gap + rank_gap > 0;
+    if ((men[bishop] | men[queen]) & bit) hits = hits || (SliderRayAttacks(from, occupied, 0) >> square & 1);
+    if ((men[rook] | men[queen]) & bit) hits = hits || (SliderRayAttacks(from, occupied, 1) >> square & 1);
+    if (hits) found |= bit;
+  }
+  return found;
+}
+
+// Every square, both sides, at every node of whole trees: the fast tests skip lookups
+// when no slider stands on the square's lines, and must still agree with the walk.
+TEST_F(AttacksTest, AttackTestsAgreeWithRayWalksOverWholeTrees) {
+  SearchBlock* root = Root();
+  for (const char* fen : {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+                          "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -",
+                          "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -"}) {
+    SetUpFen(fen);
+    int mismatches = 0;
+    TreeWalk walk;
+    walk.at_node = [&](int, int) {
+      const Position& position = root->position;
+      const uint64_t occupied = position.w_occupied | position.b_occupied;
+      for (int square = 0; square < 64; square++) {
+        uint64_t both = 0;
+        for (int side = 0; side < 2; side++) {
+          uint64_t expected = ReferenceAttackers(position, square, side);
+          both |= expected;
+          if (SideAttacksSquare(root, square, side) != (expected != 0) && mismatches++ < 3)
+            ADD_FAILURE() << fen << ": attack test on square " << square << " side " << side;
+        }
+        if (AttackersOfSquare(root, square, occupied) != both && mismatches++ < 3)
+          ADD_FAILURE() << fen << ": attackers of square " << square;
+      }
+    };
+    root->ply_status[1] = root->ply_status[0];
+    walk.Walk(root, 1, 2, wtm);
+    EXPECT_EQ(mismatches, 0) << fen;
+    EXPECT_GT(walk.nodes, 100u) << fen;
   }
 }
 
