@@ -72,7 +72,8 @@ TEST_F(SearchSession, ThinkingLinesInPostMode) {
 TEST_F(SearchSession, SearchOutputRepeatsByteForByte) {
   const std::string input =
       "setboard r2q1rk1/pp2bppp/2n1bn2/3p4/3N4/2N1B3/PPPQBPPP/R4RK1 w - -\nsd 9\ngo\n";
-  std::regex times(R"(\d+:\d\d|\d+\.\d\d|nps=\S*|elap=\S*|time=\S*|\([\d.]+[KM]?nps\))");
+  // A time's width depends on how long the search took: the padding before it goes too.
+  std::regex times(R"( *\d+:\d\d| *\d+\.\d\d|nps=\S*|elap=\S*|time=\S*|\([\d.]+[KM]?nps\))");
   std::string first = std::regex_replace(RunWith(input).output, times, "T");
   std::string second = std::regex_replace(RunWith(input).output, times, "T");
   EXPECT_EQ(first, second);
@@ -80,7 +81,7 @@ TEST_F(SearchSession, SearchOutputRepeatsByteForByte) {
                             R"(\n              ext-> check=\S+ 1rep=\S+ mate=\S+ pp=0 reduce=\S+/\S+\n)",
                             R"(\n              predicted=0  evals=\S+  50move=0  EGTBprobes=0  hits=0\n)",
                             R"(\n              SMP->  splits=0  aborts=0  data=0/512  T\n)",
-                            R"(              time surplus   T  time limit T \(\+T\) \(T\)\n)",
+                            R"(              time surplusT  time limitT \(\+T\) \(T\)\n)",
                             R"(\n              depth   time  score   variation \(1\)\n)"})
     EXPECT_TRUE(std::regex_search(first, std::regex(shape))) << shape << first;
 }
