@@ -255,7 +255,7 @@ int DeepenIteratively(int wtm, int search_type, int root_list_ready) {
       }
       SetNodeInterval(root);
       for (;;) {
-        s.work_block[0] = root;
+        s.work_block[0].block = root;
         for (int i = 0; i < s.root_list_count; i++) {
           if (!(s.root_list[i].status & root_searched)) {
             s.root_list[i].status &= ~root_reducible;
