@@ -400,4 +400,23 @@ TEST_F(ParallelSession, ATimedSearchWithEightThreadsStopsOnTime) {
   EXPECT_LT(seconds, 30.0);
 }
 
+// The main thread spends most of an eight-thread search waiting for helpers at
+// its splits: it still reads the input there, and "?" ends the search at once.
+TEST_F(ParallelSession, MoveNowStopsAnEightThreadSearch) {
+  EngineSession engine;
+  for (const char* line : {"xboard", "new", "mt 8", "easy", "level 0 60 0", "time 360000", "otim 360000", "force",
+                           "setboard 2r2rk1/1bqnbpp1/1p1ppn1p/pP6/N1P1P3/P2B1N1P/1B2QPP1/R2R2K1 b - -", "go",
+                           "ping 1"})
+    engine.Send(line);
+  EXPECT_EQ(engine.WaitFor("move ", 1500), "");
+  auto start = std::chrono::steady_clock::now();
+  engine.Send("?");
+  EXPECT_NE(engine.WaitFor("move ", 10000), "");
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_NE(engine.WaitFor("pong 1"), "");
+  EXPECT_EQ(engine.Finish(), 0);
+  // Minutes were left to think; the bound only catches a search that never looks at its input.
+  EXPECT_LT(seconds, 10.0) << engine.Output();
+}
+
 }  // namespace
