@@ -22,6 +22,12 @@ static void PollWhileWaiting(SearchBlock* block) {
   }
 }
 
+// With thread_table_lock held: the lock orders the change, so no locked add is needed.
+static void CountIdle(int change) {
+  std::atomic<int32_t>& idle = engine_state->idle_threads;
+  idle.store(idle.load(std::memory_order_relaxed) + change, std::memory_order_relaxed);
+}
+
 static bool HasWork(SearchBlock* work, SearchBlock* waiting_block) {
   // Only an idle helper with nothing of its own to wait for may be told to end.
   return work && !(work == thread_end_marker && waiting_block);
@@ -31,7 +37,7 @@ void HelperWaitLoop(int thread, SearchBlock* waiting_block) {
   EngineState& s = *engine_state;
   for (;;) {
     TakeSpinLock(&s.thread_table_lock);
-    s.idle_threads++;
+    CountIdle(1);
     ReleaseSpinLock(&s.thread_table_lock);
     int spins = 0;
     uint64_t last_poll = thread == 0 && waiting_block ? MonotonicMilliseconds() : 0;
@@ -53,7 +59,7 @@ void HelperWaitLoop(int thread, SearchBlock* waiting_block) {
       PauseSpin();
     }
     TakeSpinLock(&s.thread_table_lock);
-    s.idle_threads--;
+    CountIdle(-1);
     SearchBlock* work = s.work_block[thread].block.load(std::memory_order_relaxed);
     if (!work && waiting_block) {
       work = waiting_block;
