@@ -13,8 +13,9 @@ struct EngineState {
   // Search result and control.
   // Values the search threads share are atomic (std::atomic and a zero-filled record agree).
   std::atomic<int32_t> out_of_time;
-  std::atomic<int32_t> stop_search;
-  int32_t current_iteration;
+  // Read at every node by every thread: kept off the line of the root values.
+  alignas(64) std::atomic<int32_t> stop_search;
+  alignas(64) int32_t current_iteration;
   int32_t root_window_low;
   int32_t root_window_high;
   std::atomic<int32_t> root_best_value;
