@@ -96,8 +96,9 @@ void HelperThreadMain(int thread) {
   AwaitThreadsReady();
   HelperWaitLoop(thread, nullptr);
   TakeSpinLock(&s.thread_table_lock);
-  s.threads_running--;
+  // The state last: a helper seen absent has lowered both counts.
   s.threads_ready--;
+  s.threads_running--;
   helper_states[thread].store(helper_absent, std::memory_order_release);
   ReleaseSpinLock(&s.thread_table_lock);
 }
@@ -132,5 +133,11 @@ void EndHelperThreads(int first) {
   for (int t = first; t < 8; t++) s.work_block[t].block.store(thread_end_marker, std::memory_order_release);
   ReleaseSpinLock(&s.thread_table_lock);
   for (int t = first; t < 8; t++)
+    while (helper_states[t].load(std::memory_order_acquire) != helper_absent) PauseSpin();
+}
+
+void AwaitHelpersEnded() {
+  while (engine_state->threads_running.load() > 0) PauseSpin();
+  for (int t = 1; t < 8; t++)
     while (helper_states[t].load(std::memory_order_acquire) != helper_absent) PauseSpin();
 }

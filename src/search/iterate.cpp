@@ -364,7 +364,7 @@ int DeepenIteratively(int wtm, int search_type, int root_list_ready) {
   if (s.end_idle_threads && !ponder_enabled && s.threads_running > 0) {
     LogPrint(128, "terminating SMP processes.\n");
     s.threads_exit = 1;
-    while (s.threads_running.load() > 0) PauseSpin();
+    AwaitHelpersEnded();
     s.threads_exit = 0;
     s.idle_threads = 0;
   }

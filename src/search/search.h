@@ -256,6 +256,8 @@ int SearchLaterMove(SearchBlock* block, int alpha, int beta, int wtm, int depth,
 void StartHelperThreads();
 // Tells helpers first..7 to end and waits until they have; the main thread never ends.
 void EndHelperThreads(int first);
+// After threads_exit: waits until every helper has ended and may be started again.
+void AwaitHelpersEnded();
 // Per helper: 0 no thread, 1 started and setting up, 2 ready for work.
 enum HelperState { helper_absent = 0, helper_starting = 1, helper_ready = 2 };
 extern std::atomic<int32_t> helper_states[8];

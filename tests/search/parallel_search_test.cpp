@@ -57,7 +57,7 @@ TEST_F(HelperThreads, RestartsKeepTheCountersInStepAndReuseThePools) {
         break;
       case 1:  // the end of a search with idle threads ended
         s.threads_exit = 1;
-        while (s.threads_running.load() > 0) std::this_thread::yield();
+        AwaitHelpersEnded();
         s.threads_exit = 0;
         break;
       case 2:  // "mt" lowered to 2, then the rest
