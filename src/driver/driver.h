@@ -14,8 +14,9 @@ struct EngineState {
   // Search result and control.
   // Values the search threads share are atomic (std::atomic and a zero-filled record agree).
   std::atomic<int32_t> out_of_time;
-  std::atomic<int32_t> stop_search;
-  int32_t current_iteration;
+  // Read at every node by every thread: kept off the line of the root values.
+  alignas(64) std::atomic<int32_t> stop_search;
+  alignas(64) int32_t current_iteration;
   int32_t root_window_low;
   int32_t root_window_high;
   std::atomic<int32_t> root_best_value;
@@ -40,20 +41,22 @@ struct EngineState {
   uint32_t search_elapsed;
   // Threads.
   SearchBlock* search_blocks[513];
-  // Cache lines apart: idle threads spin on work_block while others take the locks.
-  alignas(64) std::atomic<SearchBlock*> work_block[8];
+  // Each thread spins on its own entry: a store for one thread must not disturb the others.
+  WorkBlockSlot work_block[8];
+  // The lock and the counters it guards share a line; the hot words read
+  // without it (idle_threads after every searched move) keep lines of their own.
   alignas(64) int32_t thread_table_lock;
-  int32_t output_lock;
-  int32_t root_value_lock;
   int64_t split_count;
   std::atomic<int64_t> split_abort_count;
   int32_t max_blocks_used;
   std::atomic<int32_t> splitting;
-  std::atomic<int32_t> idle_threads;
   std::atomic<int32_t> threads_running;
   std::atomic<int32_t> threads_ready;
+  alignas(64) std::atomic<int32_t> idle_threads;
+  alignas(64) int32_t root_value_lock;
+  alignas(64) int32_t output_lock;
   // Engine and search settings.
-  int32_t engine_side;
+  alignas(64) int32_t engine_side;
   int32_t nps_average;
   int32_t nodes_between_checks;
   std::atomic<int32_t> last_nps;

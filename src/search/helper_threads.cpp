@@ -1,13 +1,15 @@
 // Helper threads: their start and end, and the wait loop every thread runs
 // while it has no work.
 #include "driver/driver.h"
+#include "platform/clock.h"
 #include "platform/threads.h"
 #include "search/search.h"
 
 std::atomic<int32_t> helper_states[8];
 
-// Spins of the main thread's wait between looks at the clock and the input.
-constexpr int wait_poll_spins = 4096;
+// The main thread's wait looks at the clock and the input once a millisecond;
+// it reads the clock every few spins (a reading costs about one spin).
+constexpr int clock_read_spins = 16;
 
 // The main thread waiting for its helpers still owns the clock and the input.
 static void PollWhileWaiting(SearchBlock* block) {
@@ -20,6 +22,12 @@ static void PollWhileWaiting(SearchBlock* block) {
   }
 }
 
+// With thread_table_lock held: the lock orders the change, so no locked add is needed.
+static void CountIdle(int change) {
+  std::atomic<int32_t>& idle = engine_state->idle_threads;
+  idle.store(idle.load(std::memory_order_relaxed) + change, std::memory_order_relaxed);
+}
+
 static bool HasWork(SearchBlock* work, SearchBlock* waiting_block) {
   // Only an idle helper with nothing of its own to wait for may be told to end.
   return work && !(work == thread_end_marker && waiting_block);
@@ -29,16 +37,21 @@ void HelperWaitLoop(int thread, SearchBlock* waiting_block) {
   EngineState& s = *engine_state;
   for (;;) {
     TakeSpinLock(&s.thread_table_lock);
-    s.idle_threads++;
+    CountIdle(1);
     ReleaseSpinLock(&s.thread_table_lock);
     int spins = 0;
+    uint64_t last_poll = thread == 0 && waiting_block ? MonotonicMilliseconds() : 0;
     for (;;) {
-      if (HasWork(s.work_block[thread].load(std::memory_order_acquire), waiting_block)) break;
+      if (HasWork(s.work_block[thread].block.load(std::memory_order_acquire), waiting_block)) break;
       if (waiting_block) {
         if (__atomic_load_n(&waiting_block->working_threads, __ATOMIC_ACQUIRE) == 0) break;
-        if (thread == 0 && ++spins >= wait_poll_spins) {
+        if (thread == 0 && ++spins >= clock_read_spins) {
           spins = 0;
-          PollWhileWaiting(waiting_block);
+          uint64_t now = MonotonicMilliseconds();
+          if (now != last_poll) {
+            last_poll = now;
+            PollWhileWaiting(waiting_block);
+          }
         }
       } else if (s.threads_exit.load(std::memory_order_acquire)) {
         break;
@@ -46,11 +59,11 @@ void HelperWaitLoop(int thread, SearchBlock* waiting_block) {
       PauseSpin();
     }
     TakeSpinLock(&s.thread_table_lock);
-    s.idle_threads--;
-    SearchBlock* work = s.work_block[thread].load(std::memory_order_relaxed);
+    CountIdle(-1);
+    SearchBlock* work = s.work_block[thread].block.load(std::memory_order_relaxed);
     if (!work && waiting_block) {
       work = waiting_block;
-      s.work_block[thread].store(work, std::memory_order_relaxed);
+      s.work_block[thread].block.store(work, std::memory_order_relaxed);
     }
     ReleaseSpinLock(&s.thread_table_lock);
     // The split this thread owns is finished: its owner goes on with split_value.
@@ -66,7 +79,7 @@ void HelperWaitLoop(int thread, SearchBlock* waiting_block) {
     parent->child_blocks[thread] = nullptr;
     __atomic_store_n(&parent->working_threads, parent->working_threads - 1, __ATOMIC_RELEASE);
     ReleaseSpinLock(&parent->block_lock);
-    s.work_block[thread].store(nullptr, std::memory_order_relaxed);
+    s.work_block[thread].block.store(nullptr, std::memory_order_relaxed);
     ReleaseSpinLock(&s.thread_table_lock);
   }
 }
@@ -75,21 +88,17 @@ void HelperThreadMain(int thread) {
   EngineState& s = *engine_state;
   // A restarted helper takes up the pool it had before.
   if (!s.search_blocks[1 + 64 * thread]) AllocateThreadBlocks(thread);
-  for (int i = 0; i < 64; i++) {
-    SearchBlock* block = s.search_blocks[1 + 64 * thread + i];
-    block->in_use = 0;
-    block->split_parent = free_block_marker;
-    block->block_lock = 0;
-  }
   TakeSpinLock(&s.thread_table_lock);
+  FreeAllPoolBlocks(thread);
   s.threads_ready++;
   helper_states[thread].store(helper_ready, std::memory_order_release);
   ReleaseSpinLock(&s.thread_table_lock);
   AwaitThreadsReady();
   HelperWaitLoop(thread, nullptr);
   TakeSpinLock(&s.thread_table_lock);
-  s.threads_running--;
+  // The state last: a helper seen absent has lowered both counts.
   s.threads_ready--;
+  s.threads_running--;
   helper_states[thread].store(helper_absent, std::memory_order_release);
   ReleaseSpinLock(&s.thread_table_lock);
 }
@@ -101,7 +110,7 @@ void StartHelperThreads() {
     LogPrint(128, "starting thread %d\n", t);
     // Counted before it exists, so its own end can never take the count below zero.
     TakeSpinLock(&s.thread_table_lock);
-    s.work_block[t].store(nullptr, std::memory_order_relaxed);
+    s.work_block[t].block.store(nullptr, std::memory_order_relaxed);
     helper_states[t].store(helper_starting, std::memory_order_relaxed);
     s.threads_running++;
     ReleaseSpinLock(&s.thread_table_lock);
@@ -109,7 +118,7 @@ void StartHelperThreads() {
       TakeSpinLock(&s.thread_table_lock);
       s.threads_running--;
       helper_states[t].store(helper_absent, std::memory_order_relaxed);
-      s.work_block[t].store(thread_end_marker, std::memory_order_relaxed);
+      s.work_block[t].block.store(thread_end_marker, std::memory_order_relaxed);
       ReleaseSpinLock(&s.thread_table_lock);
       LogPrint(4095, "ERROR.  thread %d cannot be started, searching without it\n", t);
     }
@@ -121,8 +130,14 @@ void EndHelperThreads(int first) {
   EngineState& s = *engine_state;
   if (first < 1) first = 1;
   TakeSpinLock(&s.thread_table_lock);
-  for (int t = first; t < 8; t++) s.work_block[t].store(thread_end_marker, std::memory_order_release);
+  for (int t = first; t < 8; t++) s.work_block[t].block.store(thread_end_marker, std::memory_order_release);
   ReleaseSpinLock(&s.thread_table_lock);
   for (int t = first; t < 8; t++)
+    while (helper_states[t].load(std::memory_order_acquire) != helper_absent) PauseSpin();
+}
+
+void AwaitHelpersEnded() {
+  while (engine_state->threads_running.load() > 0) PauseSpin();
+  for (int t = 1; t < 8; t++)
     while (helper_states[t].load(std::memory_order_acquire) != helper_absent) PauseSpin();
 }

@@ -256,7 +256,7 @@ int DeepenIteratively(int wtm, int search_type, int root_list_ready) {
       }
       SetNodeInterval(root);
       for (;;) {
-        s.work_block[0] = root;
+        s.work_block[0].block = root;
         for (int i = 0; i < s.root_list_count; i++) {
           if (!(s.root_list[i].status & root_searched)) {
             s.root_list[i].status &= ~root_reducible;
@@ -365,7 +365,7 @@ int DeepenIteratively(int wtm, int search_type, int root_list_ready) {
   if (s.end_idle_threads && !ponder_enabled && s.threads_running > 0) {
     LogPrint(128, "terminating SMP processes.\n");
     s.threads_exit = 1;
-    while (s.threads_running.load() > 0) PauseSpin();
+    AwaitHelpersEnded();
     s.threads_exit = 0;
     s.idle_threads = 0;
   }

@@ -28,29 +28,45 @@ static void ProgressHead(SearchBlock* text_block, int black_to_move) {
   }
 }
 
-void ShowRootMoveProgress(SearchBlock* text_block, int index, int wtm, const char* san) {
-  EngineState& s = *engine_state;
-  TakeSpinLock(&s.output_lock);
+// A progress line is noted while the root locks are held and printed once the
+// caller has released them: the console write never stalls the threads that
+// wait for a root move or a root value.
+constexpr int8_t progress_root_move = 1;
+constexpr int8_t progress_timed = 2;
+
+void NoteRootMoveProgress(SearchBlock* text_block, int index, const char* san) {
   snprintf(text_block->progress_count_text, sizeof text_block->progress_count_text, "%d/%d", index + 1,
-           s.root_list_count);
-  s.last_check_time = ClockCentiseconds();
-  ProgressHead(text_block, !wtm);
-  snprintf(text_block->progress_move_text, sizeof text_block->progress_move_text, "%-8s",
-           san);
-  uint32_t elapsed = s.last_check_time - s.search_start_time;
-  if (elapsed < 1) elapsed = 1;
-  s.last_nps = static_cast<int32_t>(ReadNodeCount(s.search_blocks[0]) * 100 / elapsed);
-  printf("%s", text_block->progress_move_text);
-  printf("(%snps)             \r", FormatNodeCount(s.last_nps));
-  fflush(stdout);
-  ReleaseSpinLock(&s.output_lock);
+           engine_state->root_list_count);
+  snprintf(text_block->progress_move_text, sizeof text_block->progress_move_text, "%-8s", san);
+  text_block->progress_due |= progress_root_move;
 }
+
+void NoteTimedProgress(SearchBlock* text_block) { text_block->progress_due |= progress_timed; }
 
 void ShowTimedProgress(SearchBlock* block) {
   EngineState& s = *engine_state;
   TakeSpinLock(&s.output_lock);
   ProgressHead(block, s.root_side != 1);
   printf("%s(%snps)             \r", block->progress_move_text, FormatNodeCount(s.last_nps));
+  fflush(stdout);
+  ReleaseSpinLock(&s.output_lock);
+}
+
+void ShowDueProgress(SearchBlock* block, SearchBlock* text_block, int wtm) {
+  int due = text_block->progress_due;
+  if (!due) return;
+  text_block->progress_due = 0;
+  if (due & progress_timed) ShowTimedProgress(block);
+  if (!(due & progress_root_move)) return;
+  EngineState& s = *engine_state;
+  TakeSpinLock(&s.output_lock);
+  s.last_check_time = ClockCentiseconds();
+  ProgressHead(text_block, !wtm);
+  uint32_t elapsed = s.last_check_time - s.search_start_time;
+  if (elapsed < 1) elapsed = 1;
+  s.last_nps = static_cast<int32_t>(ReadNodeCount(s.search_blocks[0]) * 100 / elapsed);
+  printf("%s", text_block->progress_move_text);
+  printf("(%snps)             \r", FormatNodeCount(s.last_nps));
   fflush(stdout);
   ReleaseSpinLock(&s.output_lock);
 }

@@ -130,13 +130,13 @@ static int TakeNextRootMove(SearchBlock* block, SearchBlock* text_block, int wtm
   block->current_move[1] = entry.move;
   entry.status |= root_searched;
   if (ReadNodeCount(s.search_blocks[0]) > static_cast<uint64_t>(s.noise_nodes) && (s.display_mask & 0x20))
-    ShowRootMoveProgress(text_block, index, wtm, MoveToSan(text_block, entry.move, 1, wtm));
+    NoteRootMoveProgress(text_block, index, MoveToSan(text_block, entry.move, 1, wtm));
   return (entry.status & root_reducible) ? 8 : 1;
 }
 
 int PickRootMove(SearchBlock* block, SearchBlock* text_block, int wtm) {
   EngineState& s = *engine_state;
-  s.out_of_time += SearchTimeUp(block, 1);
+  if (RootMoveTimeUp(block, text_block)) s.out_of_time++;
   if (s.out_of_time) return 0;
   TakeSpinLock(&s.root_value_lock);
   int phase = TakeNextRootMove(block, text_block, wtm);
@@ -209,6 +209,7 @@ int ScanRootMoves(SearchBlock* block, int alpha, int beta, int wtm, int depth) {
   int searched = 0;
   for (;;) {
     int phase = PickRootMove(block, block, wtm);
+    ShowDueProgress(block, block, wtm);
     block->move_phase[1] = static_cast<int8_t>(phase);
     if (!phase) break;
     Move move = block->current_move[1];

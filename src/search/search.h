@@ -81,11 +81,13 @@ struct SearchBlock {
   int8_t halt;
   char progress_move_text[16];
   char progress_count_text[16];
+  int8_t progress_due;  // a progress line noted under the root locks, not yet printed
   SearchBlock* child_blocks[8];
   SearchBlock* split_parent;
   int32_t working_threads;
   int32_t split_alpha, split_beta, split_value_start, split_wtm, split_depth, split_ply, split_threat;
   int32_t in_use;
+  int32_t pool_thread;  // whose pool the block belongs to
 };
 
 // Marks a free pool block in split_parent.
@@ -218,6 +220,8 @@ constexpr int root_searched = 0x100;
 // ---- Time ---------------------------------------------------------------
 void BudgetMoveTime(int search_type);
 int SearchTimeUp(SearchBlock* block, int busy);
+// SearchTimeUp before a new root move; a progress line that is due is noted in text_block.
+int RootMoveTimeUp(SearchBlock* block, SearchBlock* text_block);
 
 // ---- Iterative deepening -------------------------------------------------
 int DeepenIteratively(int wtm, int search_type, int root_list_ready);
@@ -227,7 +231,11 @@ void ShowPvLine(SearchBlock* block, int type, int wtm, int elapsed, int value, P
 void AnnounceResult(int type, int wtm, int iteration, int elapsed, int value, uint64_t nodes, uint64_t egtb_hits,
                     const char* text);
 // The progress line when a root move is handed out, and every 15 seconds from the time check.
-void ShowRootMoveProgress(SearchBlock* text_block, int index, int wtm, const char* san);
+// Under the root locks a line is only noted in text_block; ShowDueProgress prints
+// it (the timed line with block's texts) once the caller has released them.
+void NoteRootMoveProgress(SearchBlock* text_block, int index, const char* san);
+void NoteTimedProgress(SearchBlock* text_block);
+void ShowDueProgress(SearchBlock* block, SearchBlock* text_block, int wtm);
 void ShowTimedProgress(SearchBlock* block);
 void ShowSearchProgress(SearchBlock* block, int first_ply, int indent, int last_ply);
 // Appends to text (capacity bytes) and never overruns it.
@@ -248,6 +256,12 @@ inline bool BlockHalted(SearchBlock* block) { return __atomic_load_n(&block->hal
 inline void CountNode(SearchBlock* block) { __atomic_store_n(&block->node_count, block->node_count + 1, __ATOMIC_RELAXED); }
 inline uint64_t ReadNodeCount(SearchBlock* block) { return __atomic_load_n(&block->node_count, __ATOMIC_RELAXED); }
 
+// One thread's work_block entry, on a cache line of its own: NULL idle, a block
+// to search, or thread_end_marker.
+struct alignas(64) WorkBlockSlot {
+  std::atomic<SearchBlock*> block;
+};
+
 extern int split_block_shortages;
 int SplitNode(SearchBlock* block);
 SearchBlock* ClaimSplitBlock(SearchBlock* parent, int thread);
@@ -263,6 +277,8 @@ int SearchLaterMove(SearchBlock* block, int alpha, int beta, int wtm, int depth,
 void StartHelperThreads();
 // Tells helpers first..7 to end and waits until they have; the main thread never ends.
 void EndHelperThreads(int first);
+// After threads_exit: waits until every helper has ended and may be started again.
+void AwaitHelpersEnded();
 // Per helper: 0 no thread, 1 started and setting up, 2 ready for work.
 enum HelperState { helper_absent = 0, helper_starting = 1, helper_ready = 2 };
 extern std::atomic<int32_t> helper_states[8];
@@ -285,6 +301,8 @@ void FreeLargeBlock(void* block);
 // One search block on its 128-byte boundary, zero-filled.
 SearchBlock* AllocateSearchBlock(int node);
 void AllocateThreadBlocks(int thread);
+// With thread_table_lock held: every block of the thread's pool is free again.
+void FreeAllPoolBlocks(int thread);
 void ResetThreadLocks();
 // 1 when the thread was created.
 int StartThreadOnNode(int thread);

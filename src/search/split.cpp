@@ -15,7 +15,7 @@ static inline bool Stopped(SearchBlock* block) { return engine_state->stop_searc
 
 // A thread may be handed work only once its own blocks are set up.
 static bool ThreadTakesWork(int thread) {
-  return engine_state->work_block[thread].load(std::memory_order_relaxed) == nullptr &&
+  return engine_state->work_block[thread].block.load(std::memory_order_relaxed) == nullptr &&
          (thread == 0 || helper_states[thread].load(std::memory_order_acquire) == helper_ready);
 }
 
@@ -33,10 +33,10 @@ int SplitNode(SearchBlock* block) {
     ReleaseSpinLock(&s.thread_table_lock);
     return 0;
   }
-  s.splitting = 1;
+  s.splitting.store(1, std::memory_order_relaxed);
   s.split_count++;
   int owner = block->owner_thread;
-  s.work_block[owner].store(nullptr, std::memory_order_relaxed);
+  s.work_block[owner].block.store(nullptr, std::memory_order_relaxed);
   __atomic_store_n(&block->working_threads, 0, __ATOMIC_RELAXED);
   int joined = 0;
   for (int t = 0; t < 8; t++) block->child_blocks[t] = nullptr;
@@ -51,36 +51,56 @@ int SplitNode(SearchBlock* block) {
   }
   block->split_value = block->split_value_start;
   if (joined == 0) {
-    s.work_block[owner].store(block, std::memory_order_relaxed);
-    s.splitting = 0;
+    s.work_block[owner].block.store(block, std::memory_order_relaxed);
+    s.splitting.store(0, std::memory_order_relaxed);
     ReleaseSpinLock(&s.thread_table_lock);
     return 0;
   }
   __atomic_store_n(&block->working_threads, joined, __ATOMIC_RELEASE);
   for (int t = 0; t < 8; t++)
-    if (block->child_blocks[t]) s.work_block[t].store(block->child_blocks[t], std::memory_order_release);
-  s.splitting = 0;
+    if (block->child_blocks[t]) s.work_block[t].block.store(block->child_blocks[t], std::memory_order_release);
+  s.splitting.store(0, std::memory_order_relaxed);
   ReleaseSpinLock(&s.thread_table_lock);
   HelperWaitLoop(owner, block);
   return 1;
 }
 
-static SearchBlock* FreePoolBlock(int thread) {
-  for (int i = 0; i < 64; i++) {
-    SearchBlock* candidate = engine_state->search_blocks[1 + 64 * thread + i];
-    if (candidate && !candidate->in_use) return candidate;
+// The free blocks of each thread's pool, a stack changed under thread_table_lock
+// together with in_use: a claim takes the block freed last, still in the cache.
+static SearchBlock* free_pool_blocks[8][64];
+static int free_pool_count[8];
+
+static SearchBlock* PopFreeBlock(int thread) {
+  if (free_pool_count[thread] == 0) return nullptr;
+  return free_pool_blocks[thread][--free_pool_count[thread]];
+}
+
+static void PushFreeBlock(SearchBlock* block) {
+  int thread = block->pool_thread;
+  free_pool_blocks[thread][free_pool_count[thread]++] = block;
+}
+
+void FreeAllPoolBlocks(int thread) {
+  free_pool_count[thread] = 0;
+  for (int i = 63; i >= 0; i--) {
+    SearchBlock* block = engine_state->search_blocks[1 + 64 * thread + i];
+    if (!block) continue;
+    block->in_use = 0;
+    block->split_parent = free_block_marker;
+    block->block_lock = 0;
+    block->pool_thread = thread;
+    PushFreeBlock(block);
   }
-  return nullptr;
 }
 
 // Called with thread_table_lock held.
 SearchBlock* ClaimSplitBlock(SearchBlock* parent, int thread) {
   EngineState& s = *engine_state;
-  SearchBlock* child = FreePoolBlock(thread);
+  SearchBlock* child = PopFreeBlock(thread);
   if (!child) {
     if (split_block_shortages++ < 5)
       LogPrint(128, "WARNING.  optimal SMP block cannot be allocated, thread %d\n", thread);
-    for (int t = 0; t < s.thread_limit && t < 8 && !child; t++) child = FreePoolBlock(t);
+    for (int t = 0; t < s.thread_limit && t < 8 && !child; t++) child = PopFreeBlock(t);
     if (!child) {
       if (split_block_shortages < 6) LogPrint(128, "ERROR.  no SMP block can be allocated\n");
       return nullptr;
@@ -123,6 +143,7 @@ SearchBlock* ClaimSplitBlock(SearchBlock* parent, int thread) {
   child->split_threat = parent->split_threat;
   memcpy(child->progress_move_text, parent->progress_move_text, sizeof child->progress_move_text);
   memcpy(child->progress_count_text, parent->progress_count_text, sizeof child->progress_count_text);
+  child->progress_due = 0;
   // The split node's moves stay in the parent: the child's own list at that ply
   // is empty, so no one-reply extension is read from a list it does not hold.
   child->move_list_end[p - 1] = child->move_store;
@@ -166,6 +187,7 @@ int SearchSplitPoint(SearchBlock* child, int alpha, int beta, int wtm, int depth
     Move move = parent->current_move[ply];
     if (ply == 1) child->root_move_index = parent->root_move_index;
     ReleaseSpinLock(&parent->block_lock);
+    if (ply == 1) ShowDueProgress(parent, child, wtm);
     child->move_phase[ply] = static_cast<int8_t>(phase);
     if (!phase) break;
     child->current_move[ply] = move;
@@ -238,6 +260,7 @@ void MergeIntoParent(SearchBlock* parent, SearchBlock* child, int value) {
   parent->reduce_done_count += child->reduce_done_count;
   child->in_use = 0;
   child->split_parent = free_block_marker;
+  PushFreeBlock(child);
   pool_blocks_in_use--;
 }
 

@@ -80,13 +80,10 @@ SearchBlock* AllocateSearchBlock(int node) {
 }
 
 void AllocateThreadBlocks(int thread) {
-  for (int i = 0; i < 64; i++) {
-    SearchBlock* block = AllocateSearchBlock(thread);
-    block->in_use = 0;
-    block->split_parent = free_block_marker;
-    block->block_lock = 0;
-    engine_state->search_blocks[1 + 64 * thread + i] = block;
-  }
+  for (int i = 0; i < 64; i++) engine_state->search_blocks[1 + 64 * thread + i] = AllocateSearchBlock(thread);
+  TakeSpinLock(&engine_state->thread_table_lock);
+  FreeAllPoolBlocks(thread);
+  ReleaseSpinLock(&engine_state->thread_table_lock);
 }
 
 void ResetThreadLocks() {
@@ -97,7 +94,9 @@ void ResetThreadLocks() {
 }
 
 void TakeSpinLock(int32_t* lock) {
-  while (__atomic_exchange_n(lock, 1, __ATOMIC_ACQUIRE)) PauseSpin();
+  // A waiter reads until the lock looks free: only the exchange claims the line.
+  while (__atomic_exchange_n(lock, 1, __ATOMIC_ACQUIRE))
+    while (__atomic_load_n(lock, __ATOMIC_RELAXED)) PauseSpin();
 }
 
 void ReleaseSpinLock(int32_t* lock) { __atomic_store_n(lock, 0, __ATOMIC_RELEASE); }

@@ -101,7 +101,8 @@ void BudgetMoveTime(int search_type) {
   s.target_time = static_cast<int32_t>(target);
 }
 
-int SearchTimeUp(SearchBlock* block, int busy) {
+// text_block: where a due progress line is noted; nullptr prints it at once.
+static int TimeUp(SearchBlock* block, int busy, SearchBlock* text_block) {
   EngineState& s = *engine_state;
   int elapsed = static_cast<int>(ClockCentiseconds() - s.search_start_time);
   int searched = 0;
@@ -123,7 +124,10 @@ int SearchTimeUp(SearchBlock* block, int busy) {
   if (s.current_iteration <= 2) return 0;
   if (ReadNodeCount(block) > static_cast<uint64_t>(s.noise_nodes) && (s.display_mask & 0x20) &&
       elapsed > s.next_progress_time) {
-    ShowTimedProgress(block);
+    if (text_block)
+      NoteTimedProgress(text_block);
+    else
+      ShowTimedProgress(block);
     s.next_progress_time = (elapsed / 1500) * 1500 + 1500;
   }
   if (s.engine_pondering || analysis_active) return 0;
@@ -139,3 +143,7 @@ int SearchTimeUp(SearchBlock* block, int busy) {
   if (elapsed < 7 * target && elapsed + 500 < s.engine_clock) return 0;
   return 1;
 }
+
+int SearchTimeUp(SearchBlock* block, int busy) { return TimeUp(block, busy, nullptr); }
+
+int RootMoveTimeUp(SearchBlock* block, SearchBlock* text_block) { return TimeUp(block, 1, text_block); }

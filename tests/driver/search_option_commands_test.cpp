@@ -79,8 +79,8 @@ TEST_F(SearchOptionCommands, SettingsAndTheirReports) {
   EXPECT_EQ(adaptive_nps, 1500000u);
   EXPECT_EQ(adaptive_pawn_min, 65536u);
   // Lowering the count marks every thread above it to end.
-  for (int t = 1; t < 8; t++) EXPECT_EQ(s.work_block[t].load(), thread_end_marker) << t;
-  EXPECT_EQ(s.work_block[0].load(), nullptr);
+  for (int t = 1; t < 8; t++) EXPECT_EQ(s.work_block[t].block.load(), thread_end_marker) << t;
+  EXPECT_EQ(s.work_block[0].block.load(), nullptr);
 }
 
 TEST_F(SearchOptionCommands, SelectiveStoresQuarterPlies) {

@@ -47,7 +47,7 @@ TEST_F(HelperThreads, RestartsKeepTheCountersInStepAndReuseThePools) {
     EXPECT_EQ(s.threads_ready.load(), 3);
     for (int t = 1; t < 4; t++) {
       EXPECT_EQ(helper_states[t].load(), helper_ready);
-      EXPECT_EQ(s.work_block[t].load(), nullptr);
+      EXPECT_EQ(s.work_block[t].block.load(), nullptr);
       if (round == 0) first_pools[t] = Pool(t);
       EXPECT_EQ(Pool(t), first_pools[t]) << "thread " << t << " round " << round;
     }
@@ -57,7 +57,7 @@ TEST_F(HelperThreads, RestartsKeepTheCountersInStepAndReuseThePools) {
         break;
       case 1:  // the end of a search with idle threads ended
         s.threads_exit = 1;
-        while (s.threads_running.load() > 0) std::this_thread::yield();
+        AwaitHelpersEnded();
         s.threads_exit = 0;
         break;
       case 2:  // "mt" lowered to 2, then the rest
@@ -94,6 +94,73 @@ TEST_F(HelperThreads, MergedStatisticsGoPastTwoToTheThirtyTwo) {
   for (auto count : counts) EXPECT_EQ(parent->*count, 0x100000010ull);
 }
 
+// A split takes a block of the joining thread's own pool while it has one, then
+// one of any pool, and a merge gives each block back to the pool it came from.
+TEST_F(HelperThreads, SplitBlocksComeFromTheOwnPoolFirstAndGoBackToTheirPool) {
+  EngineState& s = *engine_state;
+  s.display_mask = 4095;
+  s.thread_limit = 2;
+  split_block_shortages = 0;
+  s.max_blocks_used = 0;
+  AllocateThreadBlocks(1);
+  SearchBlock* parent = Root();
+  parent->split_ply = 3;
+  auto pool_of = [&](SearchBlock* block) {
+    for (int t = 0; t < 2; t++)
+      for (int i = 0; i < 64; i++)
+        if (s.search_blocks[1 + 64 * t + i] == block) return t;
+    return -1;
+  };
+  auto claim = [&](int thread, std::string* text) {
+    StandardOutputCapture capture;
+    SearchBlock* block = ClaimSplitBlock(parent, thread);
+    *text = capture.Finish();
+    return block;
+  };
+  std::vector<SearchBlock*> taken[2];
+  std::string text;
+  for (int t = 0; t < 2; t++) {
+    for (int i = 0; i < 64; i++) {
+      SearchBlock* block = claim(t, &text);
+      ASSERT_NE(block, nullptr) << t << " " << i;
+      EXPECT_EQ(pool_of(block), t);
+      EXPECT_EQ(block->in_use, 1);
+      EXPECT_EQ(text, "");
+      taken[t].push_back(block);
+    }
+  }
+  EXPECT_EQ(s.max_blocks_used, 127);
+  std::sort(taken[0].begin(), taken[0].end());
+  EXPECT_EQ(std::unique(taken[0].begin(), taken[0].end()), taken[0].end());
+
+  EXPECT_EQ(claim(0, &text), nullptr);
+  EXPECT_EQ(text, "WARNING.  optimal SMP block cannot be allocated, thread 0\nERROR.  no SMP block can be allocated\n");
+  // Thread 1's block freed: thread 0 borrows it, with a warning.
+  SearchBlock* freed = taken[1].back();
+  MergeIntoParent(parent, freed, 0);
+  EXPECT_EQ(freed->in_use, 0);
+  EXPECT_EQ(claim(0, &text), freed);
+  EXPECT_EQ(text, "WARNING.  optimal SMP block cannot be allocated, thread 0\n");
+  // A block of its own freed: no warning, and thread 1 still finds none of its own.
+  freed = taken[0].front();
+  MergeIntoParent(parent, freed, 0);
+  EXPECT_EQ(claim(1, &text), freed);
+  EXPECT_EQ(text, "WARNING.  optimal SMP block cannot be allocated, thread 1\n");
+  MergeIntoParent(parent, freed, 0);
+  EXPECT_EQ(claim(0, &text), freed);
+  EXPECT_EQ(text, "");
+  // At most five warnings in a run, and the error only with them.
+  for (int shortage = 4; shortage <= 7; shortage++) {
+    EXPECT_EQ(claim(1, &text), nullptr);
+    EXPECT_EQ(text, shortage <= 5 ? "WARNING.  optimal SMP block cannot be allocated, thread 1\n"
+                                    "ERROR.  no SMP block can be allocated\n"
+                                  : "")
+        << shortage;
+  }
+  for (int i = 0; i < 64; i++) s.search_blocks[1 + 64 + i] = nullptr;
+  FreeAllPoolBlocks(1);
+}
+
 #if TOLVEN_ADDRESS_SPACE_CAP_WORKS
 // Runs in a fresh process: stacks of threads that ended earlier would be reused without new memory.
 static void StartWithoutMemoryForThreads() {
@@ -109,10 +176,10 @@ static void StartWithoutMemoryForThreads() {
   }
   bool reported = text.find("ERROR.  thread 1 cannot be started, searching without it\n") != std::string::npos &&
                   text.find("ERROR.  thread 2 cannot be started, searching without it\n") != std::string::npos;
-  bool left_out = s.threads_running.load() == 0 && s.work_block[1].load() == thread_end_marker;
+  bool left_out = s.threads_running.load() == 0 && s.work_block[1].block.load() == thread_end_marker;
   // Nobody is free to help, so no split is made.
   SearchBlock* root = engine_state->search_blocks[0];
-  s.work_block[0] = root;
+  s.work_block[0].block = root;
   s.idle_threads = 1;
   bool no_split = SplitNode(root) == 0;
   s.idle_threads = 0;
@@ -320,6 +387,28 @@ TEST_F(ParallelSession, ManySearchesWithChangingThreadCounts) {
   EXPECT_EQ(run.output.find("ThreadSanitizer"), std::string::npos);
 }
 
+// Helpers at a root split print the progress line of the moves they take: every
+// line comes out whole, between the principal-variation lines of all threads.
+TEST_F(ParallelSession, ProgressLinesOfAllThreadsComeOutWhole) {
+  EngineRun run = RunWith("mt 8\nnoise 0\nsd 9\nsetboard r3r1k1/ppqb1ppp/8/4p1NQ/8/2P5/PP3PPP/R3R1K1 b - -\ngo\nquit\n");
+  EXPECT_EQ(run.exit_code, 0);
+  std::regex progress(" {15}[ \\d]\\d   [ \\d.:]{6,7} *(\\d+)/38\\*  1\\. \\.\\.\\. \\S+ *\\(\\d+(\\.\\d)?[KM]?nps\\) {13}");
+  std::vector<int> handed(39, 0);
+  int lines = 0;
+  for (size_t end = run.output.find('\r'); end != std::string::npos; end = run.output.find('\r', end + 1)) {
+    size_t start = run.output.find_last_of("\r\n", end - 1);
+    std::string line = run.output.substr(start + 1, end - start - 1);
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(line, match, progress)) << "[" << line << "]";
+    int number = std::stoi(match[1]);
+    ASSERT_TRUE(number >= 1 && number <= 38) << line;
+    handed[number]++;
+    lines++;
+  }
+  EXPECT_GT(lines, 38 * 5);
+  for (int number = 1; number <= 38; number++) EXPECT_GT(handed[number], 0) << number;
+}
+
 TEST_F(ParallelSession, ATimedSearchWithEightThreadsStopsOnTime) {
   auto start = std::chrono::steady_clock::now();
   EngineRun run = RunWith(
@@ -329,6 +418,25 @@ TEST_F(ParallelSession, ATimedSearchWithEightThreadsStopsOnTime) {
   EXPECT_EQ(Moves(run.output).size(), 1u) << run.output;
   // One second to think; the bound only catches a search that ignores its clock.
   EXPECT_LT(seconds, 30.0);
+}
+
+// The main thread spends most of an eight-thread search waiting for helpers at
+// its splits: it still reads the input there, and "?" ends the search at once.
+TEST_F(ParallelSession, MoveNowStopsAnEightThreadSearch) {
+  EngineSession engine;
+  for (const char* line : {"xboard", "new", "mt 8", "easy", "level 0 60 0", "time 360000", "otim 360000", "force",
+                           "setboard 2r2rk1/1bqnbpp1/1p1ppn1p/pP6/N1P1P3/P2B1N1P/1B2QPP1/R2R2K1 b - -", "go",
+                           "ping 1"})
+    engine.Send(line);
+  EXPECT_EQ(engine.WaitFor("move ", 1500), "");
+  auto start = std::chrono::steady_clock::now();
+  engine.Send("?");
+  EXPECT_NE(engine.WaitFor("move ", 10000), "");
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_NE(engine.WaitFor("pong 1"), "");
+  EXPECT_EQ(engine.Finish(), 0);
+  // Minutes were left to think; the bound only catches a search that never looks at its input.
+  EXPECT_LT(seconds, 10.0) << engine.Output();
 }
 
 }  // namespace
