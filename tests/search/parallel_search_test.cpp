@@ -76,7 +76,10 @@ TEST_F(HelperThreads, RestartsKeepTheCountersInStepAndReuseThePools) {
 
 TEST_F(HelperThreads, MergedStatisticsGoPastTwoToTheThirtyTwo) {
   SearchBlock* parent = Root();
-  SearchBlock* child = Pool(0);
+  parent->split_ply = 1;
+  // Taken as a split takes it, so that the merge gives it back to its pool.
+  SearchBlock* child = ClaimSplitBlock(parent, 0);
+  ASSERT_NE(child, nullptr);
   uint64_t SearchBlock::*const counts[] = {
       &SearchBlock::cutoff_count,          &SearchBlock::first_move_cutoff_count, &SearchBlock::evaluation_count,
       &SearchBlock::tb_probe_count,        &SearchBlock::tb_hit_count,            &SearchBlock::check_extension_count,
@@ -88,8 +91,6 @@ TEST_F(HelperThreads, MergedStatisticsGoPastTwoToTheThirtyTwo) {
   }
   // A child that searched nothing hands over no line, only its counts.
   child->node_count = 0;
-  child->in_use = 1;
-  parent->split_ply = 1;
   MergeIntoParent(parent, child, 0);
   for (auto count : counts) EXPECT_EQ(parent->*count, 0x100000010ull);
 }
