@@ -68,7 +68,8 @@ FILE* OpenTableFile(const char* directory, int table, int side, int chunk, char*
   }
   if (table <= 145) add("%s%s%s%s%s%s.emd", "");
   for (int i = 0; i < form_count; i++) {
-    FILE* file = fopen(forms[i], "rb");
+    // A FIFO named like a table must not hang registration: it is refused below as no regular file.
+    FILE* file = OpenFileWithoutWaiting(forms[i]);
     if (!file) continue;
     strcpy(name, forms[i]);
     *compressed = strstr(forms[i] + strlen(forms[i]) - 4, "emd") != nullptr;

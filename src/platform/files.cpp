@@ -27,6 +27,16 @@ bool IsRegularFile(FILE* file) {
   return fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
 }
 
+FILE* OpenFileWithoutWaiting(const char* path) {
+  int descriptor = open(path, O_RDONLY | O_NONBLOCK);
+  if (descriptor < 0) return nullptr;
+  int flags = fcntl(descriptor, F_GETFL);
+  if (flags >= 0) fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+  FILE* file = fdopen(descriptor, "rb");
+  if (!file) close(descriptor);
+  return file;
+}
+
 // Directories here carry no drive letters: a name such as "c:" is an ordinary
 // relative directory, so no letter is known to be missing.
 uint32_t ReadLogicalDrives() { return 0; }

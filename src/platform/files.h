@@ -12,6 +12,9 @@ int SeekFilePosition(FILE* file, uint64_t position);
 int ReadFileLength(FILE* file, uint64_t* length);
 // Whether an open file is a regular file: not a directory, FIFO or device.
 bool IsRegularFile(FILE* file);
+// Opens a file to read without waiting: a FIFO with no writer would block a
+// plain open; "rb" semantics, null when it cannot be opened.
+FILE* OpenFileWithoutWaiting(const char* path);
 
 // Set of drive letters the system has (bit n for letter a + n); 0 when it has none.
 uint32_t ReadLogicalDrives();

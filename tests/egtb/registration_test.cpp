@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "egtb/egtb_fixture.h"
@@ -155,6 +156,7 @@ struct FatalCase {
   std::string bytes;
   std::string message;
   bool folder = false;  // a directory under the file's name
+  bool fifo = false;    // a FIFO without a writer, which must not hang the start
 };
 
 TEST(RegistrationErrors, DamagedFilesEndTheProgram) {
@@ -178,11 +180,14 @@ TEST(RegistrationErrors, DamagedFilesEndTheProgram) {
       {"header cut", "kqkr.nbw.emd", good.substr(0, 100), "kqkr.nbw.emd - out of memory\n"},
       {"directory", "kqkr.nbw", "", "kqkr.nbw corrupted: not a regular file\n", true},
       {"compressed directory", "kqkr.nbw.emd", "", "kqkr.nbw.emd corrupted: not a regular file\n", true},
+      {"fifo", "kqkr.nbw", "", "kqkr.nbw corrupted: not a regular file\n", false, true},
   };
   for (const FatalCase& c : cases) {
     std::string directory = MakeTemporaryDirectory();
     if (c.folder)
       std::filesystem::create_directory(directory + "/" + c.file);
+    else if (c.fifo)
+      ASSERT_EQ(mkfifo((directory + "/" + c.file).c_str(), 0600), 0);
     else
       WriteBytes(directory + "/" + c.file, c.bytes);
     EngineLaunch launch;
