@@ -155,11 +155,8 @@ void WriteGameEnd(SearchBlock* root, const AnnotationRequest& request, const Gam
 bool ChooseSides(const AnnotationRequest& request, GameState* game) {
   const char* side = request.side_text;
   game->annotate_side[0] = game->annotate_side[1] = false;
-  if (IsColourText(side)) {
-    if (ReadColours(side, game->annotate_side)) return true;
-    LogPrint(4095, "invalid color specification, retry\n");
-    return false;
-  }
+  // A colour text was checked before the output was made.
+  if (IsColourText(side)) return ReadColours(side, game->annotate_side);
   if (strstr(tag_white, side))
     game->annotate_side[1] = true;
   else if (strstr(tag_black, side))
