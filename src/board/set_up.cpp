@@ -222,12 +222,18 @@ int LoadFenPosition(SearchBlock* block, PlyStatus* status, int field_count, cons
     printf("side to move is bad\n");
     error = 1;
   }
-  // A variant without castling has no castling field: a square there is the en-passant field.
-  int castling_field = NamesSquare(field(2)) ? -1 : 2;
+  // A variant without castling has no castling field: a square there is the
+  // en-passant field, a number the first counter.
+  const char* castling = field(2);
+  const char* enpassant_field = field(3);
+  if (NamesSquare(castling) || (castling && castling[0] >= '0' && castling[0] <= '9')) {
+    enpassant_field = castling;
+    castling = nullptr;
+  }
   int8_t rights[2];
-  error |= ReadCastling(castling_field < 0 ? nullptr : field(2), rights);
+  error |= ReadCastling(castling, rights);
   int enpassant;
-  error |= ReadEnPassant(field(castling_field < 0 ? 2 : 3), &enpassant);
+  error |= ReadEnPassant(enpassant_field, &enpassant);
 
   memcpy(root->position.board, work, sizeof work);
   *status = PlyStatus{0, {rights[0], rights[1]}, 0};

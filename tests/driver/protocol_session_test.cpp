@@ -208,7 +208,8 @@ TEST(ProtocolSession, VariantOnlyNamesItAndTheSetUpFensOfAnInterfaceAreRead) {
   EXPECT_NE(engine.Output().find("command=[variant nocastle]\n"), std::string::npos);
   EXPECT_EQ(engine.WaitFor("move ", 1000), "") << engine.Output();
   EXPECT_EQ(SavedPosition(engine), "nqnrkrbb/pppppppp/8/8/8/8/PPPPPPPP/NQNRKRBB w  -");
-  // Without a castling field a square in its place is the en-passant field.
+  // Without a castling field a square in its place is the en-passant field; a
+  // field that starts with a digit is a counter.
   const struct {
     const char* fen;
     const char* position;
@@ -218,6 +219,7 @@ TEST(ProtocolSession, VariantOnlyNamesItAndTheSetUpFensOfAnInterfaceAreRead) {
       {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq"},
       {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq"},
       {"4k3/8/8/8/8/8/8/4K3 w - - 12 40", "4k3/8/8/8/8/8/8/4K3 w  -"},
+      {"4k3/8/8/8/8/8/8/4K3 b 0 1", "4k3/8/8/8/8/8/8/4K3 b  -"},
   };
   for (const auto& f : fens) {
     engine.Send(std::string("setboard ") + f.fen);
