@@ -182,8 +182,9 @@ TEST(ProtocolSession, ForceOrNewWhileThinkingSendsNoMove) {
 }
 
 TEST(ProtocolSession, NewLiftsTheDepthLimitOfAnInterfaceOnly) {
-  // Under an interface the search goes past the old limit of 2 plies.
-  EngineRun run = RunEngine({{"xboard"}, "post\nsd 2\nnew\nst 0.3\ngo\n"});
+  // Under an interface the search goes past the old limit of 2 plies ("noise 0"
+  // shows every thinking line, however few nodes a loaded machine searches).
+  EngineRun run = RunEngine({{"xboard"}, "post\nnoise 0\nsd 2\nnew\nst 0.3\ngo\n"});
   int deepest = 0;
   for (const std::string& line : run.Lines())
     if (!line.empty() && line[0] == '\t') deepest = std::max(deepest, atoi(line.c_str() + 1));
