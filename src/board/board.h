@@ -182,8 +182,9 @@ int ComputeMaterialBalance(SearchBlock* block);
 extern char start_fen[256];
 void SetInitialPosition(SearchBlock* block, PlyStatus* status);
 void RebuildBitboards(SearchBlock* block, PlyStatus* status);
-void LoadFenPosition(SearchBlock* block, PlyStatus* status, int field_count, const char* const* fields,
-                     int stored_start);
+// 1 when the position was refused (the initial position is set up instead).
+int LoadFenPosition(SearchBlock* block, PlyStatus* status, int field_count, const char* const* fields,
+                    int stored_start);
 // 1 when the root position is illegal (with a message for every fault).
 int CheckPositionLegal(SearchBlock* block);
 

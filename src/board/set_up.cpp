@@ -173,7 +173,9 @@ static int ReadCastling(const char* field, int8_t* rights) {
 
 static int ReadEnPassant(const char* field, int* square) {
   *square = 0;
-  if (!field || !field[0] || field[0] == '-') return 0;
+  // A field that starts with a digit is the fifty-move counter of a FEN
+  // written without its en-passant field.
+  if (!field || !field[0] || field[0] == '-' || (field[0] >= '0' && field[0] <= '9')) return 0;
   if (field[0] >= 'a' && field[0] <= 'h' && field[1] >= '1' && field[1] <= '8') {
     *square = (field[0] - 'a') + 8 * (field[1] - '1');
     return 0;
@@ -200,8 +202,13 @@ static int CastlingMatchesBoard(const int8_t* board, const int8_t* rights) {
   return matches;
 }
 
-void LoadFenPosition(SearchBlock* block, PlyStatus* status, int field_count, const char* const* fields,
-                     int stored_start) {
+// Two characters that name a square.
+static bool NamesSquare(const char* field) {
+  return field && field[0] >= 'a' && field[0] <= 'h' && field[1] >= '1' && field[1] <= '8' && !field[2];
+}
+
+int LoadFenPosition(SearchBlock* block, PlyStatus* status, int field_count, const char* const* fields,
+                    int stored_start) {
   SearchBlock* root = engine_state->search_blocks[0];
   auto field = [&](int k) -> const char* { return k < field_count && fields[k] ? fields[k] : nullptr; };
   const char* placement = field(0) ? field(0) : "";
@@ -215,10 +222,18 @@ void LoadFenPosition(SearchBlock* block, PlyStatus* status, int field_count, con
     printf("side to move is bad\n");
     error = 1;
   }
+  // A variant without castling has no castling field: a square there is the
+  // en-passant field, a number the first counter.
+  const char* castling = field(2);
+  const char* enpassant_field = field(3);
+  if (NamesSquare(castling) || (castling && castling[0] >= '0' && castling[0] <= '9')) {
+    enpassant_field = castling;
+    castling = nullptr;
+  }
   int8_t rights[2];
-  error |= ReadCastling(field(2), rights);
+  error |= ReadCastling(castling, rights);
   int enpassant;
-  error |= ReadEnPassant(field(3), &enpassant);
+  error |= ReadEnPassant(enpassant_field, &enpassant);
 
   memcpy(root->position.board, work, sizeof work);
   *status = PlyStatus{0, {rights[0], rights[1]}, 0};
@@ -254,15 +269,16 @@ void LoadFenPosition(SearchBlock* block, PlyStatus* status, int field_count, con
       SetInitialPosition(root, &root->ply_status[0]);
     if (status != &root->ply_status[0]) *status = root->ply_status[0];
     LogPrint(4095, "Illegal position, using normal initial chess position\n");
-    return;
+    return 1;
   }
   if (log_stream) ShowBoard(log_stream, root->position);
   root->repetition_count[0] = root->repetition_count[1] = 0;
   status->rule50_count = 0;
-  if (stored_start) return;
+  if (stored_start) return 0;
   last_mate_value = 0;
   ResetKillersAndRepeats();
   previous_pv.pathl = previous_pv.path_depth = 0;
   root->pv_lines[0].pathl = root->pv_lines[0].path_depth = 0;
   engine_state->moves_since_book = 0;
+  return 0;
 }

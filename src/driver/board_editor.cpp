@@ -47,7 +47,8 @@ static void DeriveCastlingRights(const int8_t* board, PlyStatus* status) {
   }
 }
 
-static void FinishEditing(SearchBlock* root) {
+// 1 when the position was refused.
+static int FinishEditing(SearchBlock* root) {
   PlyStatus* status = &root->ply_status[0];
   status->enpassant_square = 0;
   DeriveCastlingRights(root->position.board, status);
@@ -57,17 +58,18 @@ static void FinishEditing(SearchBlock* root) {
     start_fen[0] = 0;
     SetInitialPosition(root, status);
     LogPrint(4095, "Illegal position, using normal initial chess position\n");
-    return;
+    return 1;
   }
   if (log_stream) ShowBoard(log_stream, root->position);
   engine_state->game_move_number = 1;
   root->repetition_count[0] = root->repetition_count[1] = 0;
   status->rule50_count = 0;
   engine_state->moves_since_book = 0;
+  return 0;
 }
 
-// Runs one line of the editor; true when it finished the position.
-static bool RunEditorLine(SearchBlock* root, char* line, int* side) {
+// Runs one line of the editor; true when it finished the position (*refused 1 when it was refused).
+static bool RunEditorLine(SearchBlock* root, char* line, int* side, int* refused) {
   int8_t* board = root->position.board;
   if (SplitLine(line, tokens, " \t;") == 0) return false;
   const char* token = tokens[0];
@@ -84,7 +86,7 @@ static bool RunEditorLine(SearchBlock* root, char* line, int* side) {
   } else if (strcmp(token, "d") == 0) {
     ShowBoard(stdout, root->position);
   } else if (strcmp(token, "end") == 0 || strcmp(token, ".") == 0) {
-    FinishEditing(root);
+    *refused = FinishEditing(root);
     return true;
   } else if (length == 3) {
     const char* letter = strchr(editor_letters, token[0]);
@@ -97,7 +99,7 @@ static bool RunEditorLine(SearchBlock* root, char* line, int* side) {
   return false;
 }
 
-void RunBoardEditor() {
+int RunBoardEditor() {
   SearchBlock* root = engine_state->search_blocks[0];
   int side = 1;
   char line[command_line_size];
@@ -109,14 +111,11 @@ void RunBoardEditor() {
     if (TakeInputLine(1, line) < 0) {
       // A command file that ends in the editor leaves a board to be finished;
       // at the end of standard input the program ends anyway.
-      if (from_file) FinishEditing(root);
-      return;
+      return from_file ? FinishEditing(root) : 0;
     }
-    if (RunEditorLine(root, line, &side)) return;
+    int refused = 0;
+    if (RunEditorLine(root, line, &side, &refused)) return refused;
     // The file's last line had no newline: the file ended with it.
-    if (from_file && command_source != source) {
-      FinishEditing(root);
-      return;
-    }
+    if (from_file && command_source != source) return FinishEditing(root);
   }
 }

@@ -260,6 +260,12 @@ void SetCommandFileAside();
 void TakeCommandFileBack();
 // Handles the lines that arrive while the engine searches (main thread only).
 void HandleInputWhileSearching(SearchBlock* block);
+// The line an interface sent while the engine thought that waits for its move
+// (copied into line); false when none waits.
+bool TakeLineRefusedWhileThinking(char* line);
+// True when an interface said "force" or "new" while the engine thought: the
+// move of that search is not sent, played or recorded.
+bool MoveWithdrawnByInterface();
 // Drops the buffered bytes of the current command file; bytes of standard
 // input waiting behind that file are kept.
 void ClearInputBuffer();
@@ -362,8 +368,13 @@ extern char* player_lists[player_list_count][player_list_size];
 extern char* special_book_paths[player_list_size];
 extern char* special_personality_paths[player_list_size];
 
+// Set in xboard mode when "setboard" or "edit" refused a position: the
+// interface's moves are refused until the next new game or set-up.
+extern int position_refused;
+
 // ---- Board editor ------------------------------------------------------
-void RunBoardEditor();
+// 1 when the position set up was refused (the initial position replaces it).
+int RunBoardEditor();
 
 // ---- Log and game-history files ----------------------------------------
 extern int log_number;

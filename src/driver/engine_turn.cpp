@@ -105,6 +105,10 @@ int PlayEngineTurn(SearchBlock* root, int answered_by_ponder, int value) {
     saved_position = root->position;
     value = DeepenIteratively(wtm, 1, 0);
   }
+  if (MoveWithdrawnByInterface()) {
+    state.engine_thinking = 0;
+    return value;
+  }
   if (draw_offer_pending) AnswerDrawOffer(value);
   previous_pv = root->pv_lines[0];
   previous_search_value = value;

@@ -6,8 +6,19 @@
 // No game comes near this; larger numbers would overflow the record offsets.
 constexpr int highest_move_number = 100000;
 
+int position_refused = 0;
+
+// An interface is told of a position the engine would not set up; its moves
+// are refused until the next set-up or game.
+static void NoteSetUpOutcome(int refused) {
+  position_refused = xboard_mode && refused;
+  if (position_refused) LogPrint(4095, "tellusererror Illegal position\n");
+}
+
 int RunNewCommand(SearchBlock* block) {
   new_game_pending = 1;
+  // An interface's new game has no depth limit; at the console the limit is the user's.
+  if (xboard_mode) search_depth_limit = 0;
   if (EngineIsBusy()) return 3;
   EngineState& state = *engine_state;
   if (state.thread_limit != 0) {
@@ -161,6 +172,12 @@ static int ReplaceLastMove(SearchBlock* block) {
 }
 
 int RunForceCommand(SearchBlock* block) {
+  // An interface that says "force" while the engine thinks takes no move from
+  // it: the search stops and its move is dropped.
+  if (xboard_mode && engine_state->engine_thinking && !engine_state->engine_pondering) {
+    force_mode = 1;
+    return 3;
+  }
   if (EngineIsBusy()) return 3;
   if (xboard_mode) {
     force_mode = 1;
@@ -180,7 +197,7 @@ int RunSetBoardCommand(SearchBlock* block) {
   for (int i = first; i < token_count; i++) fields[i - first] = tokens[i];
   // A FEN that fails leaves the normal start, not the start of the game set up before.
   start_fen[0] = 0;
-  LoadFenPosition(block, &block->ply_status[0], token_count - first, fields, 0);
+  NoteSetUpOutcome(LoadFenPosition(block, &block->ply_status[0], token_count - first, fields, 0));
   engine_state->game_move_number = 1;
   if (!wtm) {
     wtm = 1;
@@ -205,7 +222,7 @@ int RunWildCommand(SearchBlock* block) {
 }
 
 int RunEditCommand(SearchBlock* block) {
-  RunBoardEditor();
+  NoteSetUpOutcome(RunBoardEditor());
   engine_state->game_move_number = 1;
   if (!wtm) {
     wtm = 1;

@@ -106,6 +106,8 @@ bool InterfaceAcceptsMaterialClaim(SearchBlock* block) {
 }
 
 int ClaimDrawAfterOpponentMove(SearchBlock* block) {
+  // Moves played in force mode (a game an interface replays) are no game the engine plays.
+  if (force_mode) return 0;
   int claimed = 0;
   if (block->ply_status[0].rule50_count > 99) {
     PrintDrawClaim("I claim a draw by the 50 move rule.", "1/2-1/2 {Drawn by 50-move rule}\n");

@@ -31,7 +31,7 @@ static void AnswerPendingPing(SearchBlock* root) {
 // Ponders unless the engine opens the game; 1 when a line or move is already at hand.
 static int Ponder(SearchBlock* root, PonderState* ponder) {
   EngineState& state = *engine_state;
-  if (state.game_move_number == 1 && wtm) return 0;
+  if ((state.game_move_number == 1 && wtm) || position_refused) return 0;
   ponder->result = PonderOpponentReply(wtm);
   if (ponder->result == 1) ponder->carried_value = state.last_root_value;
   if (ponder->result == 2) {
@@ -50,6 +50,13 @@ static void DropStalePonderAnswer(SearchBlock* root, PonderState* ponder, Move p
     ponder->result = 0;
 }
 
+// The interface's moves have no position to be played in once a set-up was refused.
+static bool RefuseMoveInRefusedPosition() {
+  if (!position_refused) return false;
+  LogPrint(4095, "Illegal move: %s\n", tokens[0]);
+  return true;
+}
+
 // Reads lines and runs them until one is the opponent's move
 // (left in *move) or asks the engine to search.
 static TurnOutcome ReadOpponentTurn(SearchBlock* root, Move* move, PonderState* ponder) {
@@ -58,8 +65,12 @@ static TurnOutcome ReadOpponentTurn(SearchBlock* root, Move* move, PonderState* 
   for (;;) {
     if (!keep_finished_ponder) ponder->result = 0;
     keep_finished_ponder = false;
-    AnswerPendingPing(root);
-    bool line_at_hand = ponder->result == 2 ? false : Ponder(root, ponder);
+    // A line refused while the engine thought comes before the ping's answer and pondering.
+    bool line_at_hand = TakeLineRefusedWhileThinking(command_line);
+    if (!line_at_hand) {
+      AnswerPendingPing(root);
+      line_at_hand = ponder->result == 2 ? false : Ponder(root, ponder);
+    }
     if (ponder->result == 1) {
       *move = ponder_move;
       return opponent_moved;
@@ -97,7 +108,7 @@ static TurnOutcome ReadOpponentTurn(SearchBlock* root, Move* move, PonderState* 
       continue;
     }
     token_count = SplitLine(command_line, tokens, " \t;");
-    *move = SanToMove(root, tokens[0], 0, wtm, 0, 0);
+    *move = RefuseMoveInRefusedPosition() ? 0 : SanToMove(root, tokens[0], 0, wtm, 0, 0);
     if (*move) {
       previous_pv.path_moves[1] = 0;
       return opponent_moved;

@@ -45,6 +45,9 @@ void ResetForNewGame(int snapshot_only) {
   previous_pv.path_depth = 0;
   start_fen[0] = 0;
   SetInitialPosition(root, &root->ply_status[0]);
+  position_refused = 0;
+  // An offer made in the game just ended is no offer in this one.
+  draw_offer_pending = 0;
   WipeHashTables();
   start_book = books_bin_handle;
   state.trojan_term_on = 0;

@@ -100,10 +100,12 @@ int RunResultCommand(SearchBlock* block) {
   return 1;
 }
 
+// Only names the variant: the position comes from the set-up that follows, and
+// the engine moves when told to.
 int RunVariantCommand(SearchBlock* block) {
   printf("command=[%s]\n", command_line);
   fflush(stdout);
-  return -1;
+  return 1;
 }
 
 int RunIcsCommand(SearchBlock* block) {

@@ -2,6 +2,7 @@
 // commands, refused, or the cause for the search to stop.
 #include <cstring>
 
+#include "driver/commands.h"
 #include "driver/driver.h"
 
 // The deepest ply of the line the block is on, for the progress display.
@@ -12,6 +13,27 @@ static int CurrentPly(SearchBlock* block) {
   while (ply < 64 && block->current_move[ply + 1]) ply++;
   ReleaseSpinLock(&block->block_lock);
   return ply;
+}
+
+// A line an interface sent while the engine thought on its own move that
+// needs an idle engine: the engine moves at once, and the game loop runs the
+// line right after the move. Input behind it waits until then.
+static char line_after_move[command_line_size];
+static bool line_waits_for_move = false;
+
+bool TakeLineRefusedWhileThinking(char* line) {
+  if (!line_waits_for_move) return false;
+  CopyBoundedText(line, line_after_move, command_line_size);
+  line_waits_for_move = false;
+  return true;
+}
+
+bool MoveWithdrawnByInterface() { return xboard_mode && (force_mode || new_game_pending); }
+
+// Refused while busy: result 2, or a thread count that waits for the search to end.
+static bool NeedsIdleEngine(int result) {
+  if (result == 2) return true;
+  return result == 3 && (!strcmp(matched_keyword, "smpmt") || !strcmp(matched_keyword, "mt"));
 }
 
 static void StopForGameLoop() {
@@ -81,13 +103,29 @@ static int RunLineAsCommand(SearchBlock* root) {
   EngineState& state = *engine_state;
   int lowered = CountsNextMoveNumber();
   if (lowered) state.game_move_number--;
+  // A nested command may have overwritten the line by the time it is refused.
+  char line[command_line_size];
+  CopyBoundedText(line, command_line, sizeof line);
   int result = ExecuteCommand(root);
   if (lowered) state.game_move_number++;
-  if (result >= 2) {
-    if (state.engine_thinking && result == 2) {
-      LogPrint(128, "command not legal now.\n");
-      return 0;
+  if (result >= 2 && state.engine_thinking) {
+    if (NeedsIdleEngine(result)) {
+      if (!xboard_mode) {
+        if (result == 2) {
+          LogPrint(128, "command not legal now.\n");
+          return 0;
+        }
+      } else {
+        CopyBoundedText(line_after_move, line, sizeof line_after_move);
+        line_waits_for_move = true;
+      }
     }
+    // The search ends and the engine moves; a predicted move that already
+    // arrived stays the game's.
+    state.stop_search = 1;
+    return 1;
+  }
+  if (result >= 2) {
     StopForGameLoop();
     return 1;
   }
@@ -113,6 +151,7 @@ void HandleInputWhileSearching(SearchBlock* block) {
     return;
   }
   for (;;) {
+    if (line_waits_for_move) break;
     if (TakeInputLine(0, command_line) <= 0) {
       // A search with no time limit would never end once input has ended; the
       // game loop (or the analyze loop) meets the end of input itself.

@@ -139,7 +139,7 @@ TEST_F(Interpreter, AbbreviationsReachTheirCommands) {
   StandardOutputCapture capture;
   EXPECT_EQ(Run("rating 2000 1800"), 1);
   EXPECT_EQ(Run("usag"), 1);
-  EXPECT_EQ(Run("varia"), -1);
+  EXPECT_EQ(Run("varia"), 1);
   EXPECT_EQ(capture.Finish(), "usage:  usage <percentage>\ncommand=[varia]\n");
 }
 

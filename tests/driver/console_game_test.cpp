@@ -65,22 +65,45 @@ TEST(ConsoleGame, IllegalAndMalformedMovesLeaveThePositionAlone) {
             std::vector<std::string>{"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq"});
 }
 
+// Claims come only in a game the engine plays: moves an interface replays in
+// force mode (a game being loaded) bring none. "playother" hands the engine the
+// side that answers the last move; "sd 1" makes that answer quick.
 TEST(ConsoleGame, ThreefoldRepetitionIsClaimedOnce) {
-  Session session("force\n" + Repeat("Nf3\nNf6\nNg1\nNg8\n", 2) + "savepos\n");
-  EXPECT_EQ(session.Count("1/2-1/2 {Drawn by 3-fold repetition}\n"), 1);
-  EXPECT_LT(session.Find("1/2-1/2 {Drawn by 3-fold repetition}"), session.Find("setboard"));
+  std::string knights = Repeat("Nf3\nNf6\nNg1\nNg8\n", 2);
+  Session replayed("force\n" + knights + "savepos\n");
+  EXPECT_EQ(replayed.Count("1/2-1/2"), 0) << replayed.run.output;
+  EXPECT_EQ(replayed.Positions().back(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq");
+  // Black's last move puts the start position on the board for the third time.
+  Session played("easy\nsd 1\nforce\n" + knights.substr(0, knights.size() - 4) + "playother\nNg8\n");
+  size_t claim = played.Find("1/2-1/2 {Drawn by 3-fold repetition}\n");
+  ASSERT_NE(claim, std::string::npos) << played.run.output;
+  size_t reply = played.Find("\nmove ");
+  ASSERT_NE(reply, std::string::npos) << played.run.output;
+  EXPECT_LT(claim, reply);
+  EXPECT_EQ(played.Find("1/2-1/2"), claim);
 }
 
 TEST(ConsoleGame, FiftyMoveRuleCountsPlayedMovesOnly) {
   // The FEN's own counter is not read: the claim comes after 100 half-moves.
   std::string shuffle = "Rb1\nRb8\nRa1\nRa8\n";
   std::string fen = "setboard r3k3/8/8/8/8/8/8/R3K3 w - - 90 60\n";
-  Session early("force\n" + fen + Repeat(shuffle, 24) + "savepos\n" + Repeat(shuffle, 1) + "savepos\n");
-  size_t before = early.Find("setboard ");
-  size_t claim = early.Find("1/2-1/2 {Drawn by 50-move rule}");
-  ASSERT_NE(claim, std::string::npos) << early.run.output;
-  EXPECT_GT(claim, before);
-  EXPECT_EQ(early.Count("1/2-1/2 {Drawn by 50-move rule}"), 1);
+  Session replayed("force\n" + fen + Repeat(shuffle, 25) + "savepos\n");
+  EXPECT_EQ(replayed.Count("1/2-1/2"), 0) << replayed.run.output;
+  const struct {
+    int half_moves_before;  // replayed in force mode before the engine takes a side
+    bool claimed;
+  } cases[] = {{9, false}, {99, true}};
+  for (const auto& c : cases) {
+    std::string moves = Repeat(shuffle, 25);
+    size_t cut = 0;
+    for (int i = 0; i < c.half_moves_before; i++) cut = moves.find('\n', cut) + 1;
+    size_t next = moves.find('\n', cut) + 1;
+    Session played("easy\nsd 1\nforce\n" + fen + moves.substr(0, cut) + "playother\n" + moves.substr(cut, next - cut));
+    size_t reply = played.Find("\nmove ");
+    ASSERT_NE(reply, std::string::npos) << played.run.output;
+    size_t claim = played.Find("1/2-1/2 {Drawn by 50-move rule}");
+    EXPECT_EQ(claim < reply, c.claimed) << c.half_moves_before << played.run.output;
+  }
 }
 
 TEST(ConsoleGame, VeryLongGamesKeepTheirRepetitionListsInBounds) {

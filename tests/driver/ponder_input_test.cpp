@@ -62,7 +62,8 @@ TEST_F(SearchInput, EachKindOfLineWhileThinkingAndWhilePondering) {
       {"?\n", true, 0, 0, 0, ""},
       {"undo\n", false, 0, 0, 0, "command not legal now.\n"},
       {"undo\n", true, 1, 2, 0, ""},
-      {"force\n", false, 1, 2, 0, ""},
+      // The search ends and the engine moves; nothing is left for the game loop.
+      {"force\n", false, 1, 0, 0, ""},
       {"force\n", true, 1, 2, 0, ""},
       {"sd 9\n", false, 0, 0, 0, "search depth set to 9.\n"},
       {"e4\n", false, 0, 0, 0, "unrecognized/illegal command: e4\n"},
@@ -105,6 +106,39 @@ TEST_F(SearchInput, LinesAfterAStopWaitForTheGameLoop) {
   Handle("new\n", false);
   EXPECT_EQ(new_game_pending, 1);
   EXPECT_EQ(engine_state->stop_search, 1);
+}
+
+TEST_F(SearchInput, UnderAnInterfaceALineRefusedWhileThinkingWaitsForTheMove) {
+  xboard_mode = 1;
+  pending_ping = 0;
+  char line[command_line_size];
+  // Each line that needs an idle engine: the search ends at once and input stops at it.
+  for (const char* refused : {"remove", "easy", "setboard 8/8/8/8/8/8/8/K1k5 w - -", "mt 2"}) {
+    EXPECT_EQ(Handle(std::string(refused) + "\nping 3\n?\n", false).find("not legal"), std::string::npos);
+    EXPECT_EQ(engine_state->stop_search, 1) << refused;
+    EXPECT_EQ(pending_ping, 0) << refused;
+    EXPECT_STREQ(input_buffer, "ping 3\n?\n") << refused;
+    // A second call while it waits takes nothing.
+    Handle(std::string(input_buffer), false);
+    EXPECT_STREQ(input_buffer, "ping 3\n?\n") << refused;
+    ASSERT_TRUE(TakeLineRefusedWhileThinking(line)) << refused;
+    EXPECT_STREQ(line, refused);
+    EXPECT_FALSE(TakeLineRefusedWhileThinking(line));
+  }
+  // A predicted move that became the real search keeps its mark when "force" stops it.
+  engine_state->engine_thinking = 1;
+  CopyBoundedText(input_buffer, "force\n", sizeof input_buffer);
+  search_interrupt = 1;
+  StandardOutputCapture capture;
+  HandleInputWhileSearching(Root());
+  capture.Finish();
+  EXPECT_EQ(search_interrupt, 1);
+  EXPECT_EQ(force_mode, 1);
+  EXPECT_TRUE(MoveWithdrawnByInterface());
+  EXPECT_FALSE(TakeLineRefusedWhileThinking(line));
+  xboard_mode = force_mode = 0;
+  EXPECT_FALSE(MoveWithdrawnByInterface());
+  engine_state->engine_thinking = 0;
 }
 
 TEST_F(SearchInput, ProgressAndMoveNumber) {

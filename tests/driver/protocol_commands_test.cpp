@@ -122,9 +122,10 @@ TEST_F(ProtocolCommands, IcsSettings) {
   EXPECT_EQ(capture.Finish(), "usage:  kibitz <level>\nERROR.  feature san rejected by xboard\n");
 }
 
-TEST_F(ProtocolCommands, VariantEchoesAndSearches) {
+TEST_F(ProtocolCommands, VariantOnlyEchoes) {
   StandardOutputCapture capture;
-  EXPECT_EQ(Run("variant normal"), -1);
+  // No search starts: the engine moves only when the interface asks it to.
+  EXPECT_EQ(Run("variant normal"), 1);
   engine_state->engine_thinking = 1;
   EXPECT_EQ(Run("variant normal"), 2);
   engine_state->engine_thinking = 0;

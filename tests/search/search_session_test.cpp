@@ -54,7 +54,8 @@ TEST_F(SearchSession, MateAndStalemateAreAnnounced) {
 }
 
 TEST_F(SearchSession, ThinkingLinesInPostMode) {
-  EngineRun run = RunWith("xboard\npost\nsd 11\nnew\ngo\n");
+  // An interface sends its depth limit after "new", which lifts any earlier one.
+  EngineRun run = RunWith("xboard\npost\nnew\nsd 11\ngo\n");
   std::regex thinking("\t[ \\d]\\d  [ -]*\\d+ [ \\d]{6}\\d [ \\d]{5}\\d  1\\. \\S+.*");
   int lines = 0;
   for (const std::string& line : run.Lines()) {
@@ -64,7 +65,7 @@ TEST_F(SearchSession, ThinkingLinesInPostMode) {
   }
   EXPECT_GT(lines, 0) << run.output;
   EXPECT_NE(run.output.find("\nmove "), std::string::npos);
-  run = RunWith("xboard\npost\nnopost\nsd 11\nnew\ngo\n");
+  run = RunWith("xboard\npost\nnopost\nnew\nsd 11\ngo\n");
   EXPECT_EQ(run.output.find("\n\t"), std::string::npos);
 }
 
