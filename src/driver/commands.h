@@ -40,6 +40,9 @@ int RunEditCommand(SearchBlock* block);
 int RunFlipCommand(SearchBlock* block);
 int RunFlopCommand(SearchBlock* block);
 int RunMoveNumberCommand(SearchBlock* block);
+// Clears the game position's en-passant square when the side to move cannot
+// take on it, as after a pass: a capture there would be no move of chess.
+void DropUnusableEnPassant(SearchBlock* block);
 
 // Files, directories, command files and tools.
 int RunLogCommand(SearchBlock* block);

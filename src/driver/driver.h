@@ -331,6 +331,11 @@ extern char tag_event[tag_size], tag_site[tag_size], tag_round[tag_size], tag_da
 extern char tag_white[tag_size], tag_white_elo[tag_size], tag_black[tag_size], tag_black_elo[tag_size];
 extern char tag_result[tag_size];
 extern char book_reply_text[512];
+// A position in the form of "savepos" (placement, side, castling and an
+// optional en-passant square) as the six-field FEN other programs read, with
+// side to move: every field given, "-" when empty, the en-passant square only
+// when the side stays, and the counters 0 and 1.
+void FormatFullFen(const char* position_text, int side, char* fen, size_t size);
 
 // After the game's moves were replayed or read: the moves left in this time
 // control (printed as a notice) and no moves since the book.

@@ -47,15 +47,26 @@ int RunPlayOtherCommand(SearchBlock* block) {
   return 1;
 }
 
-static int ChooseSideToMove(int side) {
+static int ChooseSideToMove(SearchBlock* block, int side) {
   ForgetPrediction();
-  if (wtm != side) RecordPassInHistory();
+  if (wtm != side) {
+    RecordPassInHistory();
+    DropUnusableEnPassant(block);
+  }
   force_mode = 0;
   return 1;
 }
 
-int RunWhiteCommand(SearchBlock* block) { return ChooseSideToMove(1); }
-int RunBlackCommand(SearchBlock* block) { return ChooseSideToMove(0); }
+int RunWhiteCommand(SearchBlock* block) { return ChooseSideToMove(block, 1); }
+int RunBlackCommand(SearchBlock* block) { return ChooseSideToMove(block, 0); }
+
+void DropUnusableEnPassant(SearchBlock* block) {
+  PlyStatus& status = block->ply_status[0];
+  int square = status.enpassant_square;
+  if (!square || RankOf(square) == (wtm ? 5 : 2)) return;
+  status.enpassant_square = 0;
+  ComputePositionKeys(block, &status, &block->position.hash_key, &block->position.pawn_hash_key);
+}
 
 // Goes back to move number, the side to move kept, by replaying the history from the start.
 static void ReplayGameTo(SearchBlock* block, int number) {
@@ -69,6 +80,8 @@ static void ReplayGameTo(SearchBlock* block, int number) {
     char word[token_size];
     bool readable = ReadHistoryRecord(i, word, sizeof word);
     if (!readable || strcmp(word, "pass") != 0) {
+      // A square left from before a pass is no right of the side now to move.
+      DropUnusableEnPassant(block);
       char text[token_size];
       CopyBoundedText(text, word, sizeof text);
       Move move = readable ? SanToMove(block, text, 0, wtm, 1, 0) : 0;
@@ -81,6 +94,7 @@ static void ReplayGameTo(SearchBlock* block, int number) {
     wtm ^= 1;
     if (wtm) state.game_move_number++;
   }
+  DropUnusableEnPassant(block);
   ReportMovesToControl();
 }
 
@@ -99,18 +113,15 @@ int RunResetCommand(SearchBlock* block) {
     printf("usage:  reset <movenumber>\n");
     return 1;
   }
+  // Move 0 would number the game anew over the board it has: the record and the board would part.
   int number = ReadInteger(tokens[1]);
-  if (number < 0 || number > highest_move_number) {
+  if (number < 1 || number > highest_move_number) {
     printf("usage:  reset <movenumber>\n");
     return 1;
   }
   ForgetPrediction();
   last_mate_value = 0;
   game_over = 0;
-  if (number == 0) {
-    engine_state->game_move_number = 1;
-    return 1;
-  }
   ReplayGameTo(block, number);
   return 1;
 }
@@ -131,6 +142,8 @@ int RunUndoCommand(SearchBlock* block) {
 }
 
 int RunRemoveCommand(SearchBlock* block) {
+  // At move 1 neither side has a whole move to take back.
+  if (engine_state->game_move_number <= 1) return 1;
   RunNestedCommand(block, "reset %d", engine_state->game_move_number - 1);
   return 1;
 }

@@ -41,6 +41,44 @@ void CloseReadSource(ReadSource& source) {
   if (source.typed_line) fclose(source.typed_line);
 }
 
+// A game result as the PGN reader hands it back, its leading digit removed.
+bool IsResultToken(const char* token) {
+  for (const char* result : {"-0", "-1", "/2-1/2", "*"})
+    if (strcmp(token, result) == 0) return true;
+  return false;
+}
+
+// The side to move skips its half-move, as a "pass" record is replayed.
+void PlayPass(SearchBlock* block) {
+  WriteHistoryRecord(CurrentHalfMove(), "pass");
+  wtm ^= 1;
+  if (wtm) engine_state->game_move_number++;
+  DropUnusableEnPassant(block);
+}
+
+// The position of the FEN tag the reader kept; the move token waiting in command_line stays.
+void SetUpKeptFenTag(SearchBlock* block) {
+  char waiting[command_line_size];
+  CopyBoundedText(waiting, command_line, sizeof waiting);
+  RunNestedCommand(block, "setboard %s", pgn_fen_tag);
+  CopyBoundedText(command_line, waiting, sizeof command_line);
+  pgn_fen_tag[0] = 0;
+}
+
+// The moves echoed from a file, a line ending after every eighth black move.
+struct MoveEcho {
+  bool line_open = false;
+  void Show(const char* text) {
+    printf("%s ", text);
+    line_open = true;
+    if (!wtm && engine_state->game_move_number % 8 == 0) End();
+  }
+  void End() {
+    if (line_open) printf("\n");
+    line_open = false;
+  }
+};
+
 }  // namespace
 
 int RunReadCommand(SearchBlock* block) {
@@ -60,38 +98,66 @@ int RunReadCommand(SearchBlock* block) {
   }
   EngineState& state = *engine_state;
   if (!append) {
+    // A file's game starts from the normal position unless its own FEN tag sets up another.
+    if (source.file) start_fen[0] = 0;
     SetInitialPosition(block, &block->ply_status[0]);
-    wtm = 1;
     state.game_move_number = 1;
+    // A start with black to move opens with white's pass, as after "setboard".
+    bool black_starts = !wtm;
+    wtm = 1;
+    if (black_starts) RecordPassInHistory();
   }
+  // A file's FEN tag is set up once the tags are read: the tags of the next
+  // game, read while this one is still going, must not touch its position.
+  pgn_keep_fen_tag = source.file != nullptr;
+  pgn_fen_tag[0] = 0;
   ReadPgnItem(nullptr, 0);
   int item = TakeReadItem(source);
   while (item == 1) item = TakeReadItem(source);
+  if (pgn_fen_tag[0]) SetUpKeptFenTag(block);
   if (item < 0) {
+    pgn_keep_fen_tag = 0;
     CloseReadSource(source);
     saved_position = block->position;
     return 1;
   }
+  int game = pgn_game_number;
+  MoveEcho echo;
   for (; item >= 0; item = TakeReadItem(source)) {
+    // The file's next game has begun.
+    if (source.file && pgn_game_number != game) break;
     if (item != 0) continue;
+    if (strcmp(command_line, "pass") == 0) {
+      if (source.file) echo.Show("pass");
+      PlayPass(block);
+      continue;
+    }
     int token = ReadMoveToken(block, command_line, 0, wtm);
     if (token == -1) break;
     Move move = static_cast<Move>(token);
-    if (!move) {
-      if (!source.file) printf("illegal move.\n");
+    if (!move && !source.file) {
+      printf("illegal move.\n");
       continue;
+    }
+    // Past a word that is no move every later move would fall to the wrong side: the game ends there.
+    if (!move) {
+      if (!IsResultToken(command_line)) {
+        echo.End();
+        LogPrint(4095, "ERROR!  move %d: %s is illegal (line %d)\n", state.game_move_number, command_line,
+                 ReadPgnItem(source.file, -2));
+      }
+      break;
     }
     char text[token_size];
     CopyBoundedText(text, MoveToSan(block, move, 0, wtm), sizeof text);
-    if (source.file) {
-      printf("%s ", text);
-      if (!wtm && state.game_move_number % 8 == 0) printf("\n");
-    }
+    if (source.file) echo.Show(text);
     WriteHistoryRecord(CurrentHalfMove(), text);
     PlayGameMove(block, move, wtm);
     wtm ^= 1;
     if (wtm) state.game_move_number++;
   }
+  pgn_keep_fen_tag = 0;
+  pgn_fen_tag[0] = 0;
   ReportMovesToControl();
   state.root_side = wtm ^ 1;
   saved_position = block->position;

@@ -76,10 +76,14 @@ int RunSaveGameCommand(SearchBlock* block) {
   WriteTagLines(output);
   int half_moves = GameHalfMoves();
   bool black_first = GameStartsWithBlack(half_moves);
-  if (start_fen[0])
-    fprintf(output, "[FEN \"%s\"]\n[SetUp \"1\"]\n", start_fen);
-  else if (black_first)
+  // The tag holds the position before the first recorded move: an opening pass gives the move to black.
+  if (start_fen[0]) {
+    char fen[command_line_size];
+    FormatFullFen(start_fen, black_first ? 0 : 1, fen, sizeof fen);
+    fprintf(output, "[FEN \"%s\"]\n[SetUp \"1\"]\n", fen);
+  } else if (black_first) {
     fprintf(output, "[FEN \"%s\"]\n[SetUp \"1\"]\n", standard_fen_black_to_move);
+  }
   fprintf(output, "\n");
   WriteMovetext(output, half_moves, black_first);
   if (!FinishCommandOutput(&destination)) return 1;

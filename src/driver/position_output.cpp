@@ -95,6 +95,19 @@ void DescribePosition(const GamePosition& game, char* text, size_t size) {
 
 }  // namespace
 
+void FormatFullFen(const char* position_text, int side, char* fen, size_t size) {
+  char work[command_line_size];
+  CopyBoundedText(work, position_text, sizeof work);
+  const char* fields[4] = {"", "w", "-", "-"};
+  int count = 0;
+  char* rest = nullptr;
+  for (char* word = strtok_r(work, " ", &rest); word && count < 4; word = strtok_r(nullptr, " ", &rest))
+    fields[count++] = word;
+  // The square is a right of the side the text has to move; passing gives it up.
+  bool same_side = (fields[1][0] == 'w') == (side != 0);
+  snprintf(fen, size, "%s %c %s %s 0 1", fields[0], side ? 'w' : 'b', fields[2], same_side ? fields[3] : "-");
+}
+
 int RunSavePositionCommand(SearchBlock* block) {
   // A file name keeps its slashes.
   token_count = SplitLine(command_line, tokens, " \t=");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/engine_run.h"
+#include "support/pgn_extract.h"
 
 namespace {
 
@@ -89,12 +90,50 @@ TEST(SaveGameCommand, GamesThatStartWithBlackOrFromAPosition) {
 
   Game set_up("setboard 4k3/8/8/8/8/8/4P3/4K3 w - -\ne4\nsavegame p.pgn\nhistory\n");
   EXPECT_EQ(WithoutDate(set_up.File("p.pgn")),
-            std::string(default_tags) + "[FEN \"4k3/8/8/8/8/8/4P3/4K3 w  -\"]\n[SetUp \"1\"]\n\n1. e4 *\n");
+            std::string(default_tags) + "[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]\n[SetUp \"1\"]\n\n1. e4 *\n");
   EXPECT_NE(set_up.run.output.find("    white       black\n  1  e4          ...\n"), std::string::npos)
       << set_up.run.output;
 
   Game empty("savegame e.pgn\nhistory\n");
   EXPECT_EQ(WithoutDate(empty.File("e.pgn")), std::string(default_tags) + "\n*\n");
+}
+
+// The last "setboard" line savepos wrote, without the command word.
+std::string LastPosition(const EngineRun& run) {
+  size_t at = run.output.rfind("setboard ");
+  return at == std::string::npos ? "" : run.output.substr(at + 9, run.output.find('\n', at) - at - 9);
+}
+
+TEST(SaveGameCommand, SetUpGamesAreReadByOtherProgramsAndByTheEngine) {
+  const struct {
+    const char* input;
+    const char* fen;
+    const char* movetext;
+  } cases[] = {
+      {"setboard r3k2r/8/8/8/8/8/8/R3K2R w KQkq -\nO-O\nO-O-O\nRfe1\n", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
+       "1. O-O O-O-O 2. Rfe1 *"},
+      // Opened by a pass: the other side moves first, and white's en-passant square is gone.
+      {"setboard 4k3/8/8/3pP3/8/8/8/4K3 w - d6\nblack\nforce\nKd7\nKe2\nKe6\n", "4k3/8/8/3pP3/8/8/8/4K3 b - - 0 1",
+       "1... Kd7 2. Ke2 Ke6 *"},
+      {"setboard 4k3/8/8/8/3Pp3/8/8/4K3 b - d3\nwhite\nforce\nKd2\nKd7\nKe3\n", "4k3/8/8/8/3Pp3/8/8/4K3 w - - 0 1",
+       "1. Kd2 Kd7 2. Ke3 *"},
+      {"black\nforce\ne5\nNf3\n", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", "1... e5 2. Nf3 *"},
+      // Black to move from the set-up keeps its en-passant capture.
+      {"setboard 4k3/8/8/8/3Pp3/8/8/4K3 b - d3\nexd3\nKd2\n", "4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1",
+       "1... exd3 2. Kd2 *"},
+  };
+  for (const auto& c : cases) {
+    Game game(std::string(c.input) + "savegame game.pgn\nsavepos\n");
+    std::string saved = game.File("game.pgn");
+    EXPECT_NE(saved.find(std::string("[FEN \"") + c.fen + "\"]\n[SetUp \"1\"]\n\n" + c.movetext + "\n"),
+              std::string::npos)
+        << saved;
+    std::string position = LastPosition(game.run);
+    ASSERT_NE(position, "") << game.run.output;
+    Game read("read " + game.directory + "/game.pgn\nsavepos\n");
+    EXPECT_EQ(LastPosition(read.run), position) << read.run.output;
+    ExpectPgnExtractReplays(game.directory + "/game.pgn", {FourFenFields(position)});
+  }
 }
 
 TEST(SaveGameCommand, UnwritableFileChangesNothing) {

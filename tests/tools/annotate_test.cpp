@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/engine_run.h"
+#include "support/pgn_extract.h"
 
 namespace {
 std::string DataFile(const char* name) {
@@ -113,6 +114,10 @@ TEST(Annotate, TwoGamesAsTextWithVariationsAndSuggestions) {
             std::string::npos);
   EXPECT_NE(run.output.find("\n              Searching only the move suggested.--------------------\n"),
             std::string::npos);
+  // Other programs read it as PGN, the engine's lines as legal variations.
+  ExpectPgnExtractReplays(directory + "/game.pgn.can",
+                          {"r1bqkb1r/pppp1Qpp/2n2n2/4p3/2B1P3/8/PPPP1PPP/RNB1K1NR b KQkq -",
+                           "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq -"});
 }
 
 TEST(Annotate, HtmlPageHoldsBothGamesWithDiagrams) {
@@ -252,21 +257,31 @@ TEST(Annotate, GameFromAPositionWithBlackToMove) {
            "[FEN \"rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq - 0 2\"]\n\n2... Qh4# 0-1\n",
            "annotate game.pgn b 1 -1 10\n");
   std::vector<std::string> lines = SplitLines(ReadWholeFile(directory + "/game.pgn.can"));
-  std::vector<std::string> moves(lines.begin() + std::min<size_t>(14, lines.size()), lines.end());
+  ASSERT_GT(lines.size(), 10u);
+  // The set-up, numbered from move 1 as the moves are.
+  EXPECT_EQ(lines[9], "[FEN \"rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq - 0 1\"]");
+  EXPECT_EQ(lines[10], "[SetUp \"1\"]");
+  std::vector<std::string> moves(lines.begin() + std::min<size_t>(16, lines.size()), lines.end());
   std::vector<std::string> expected = {"  1.     ...    Qh4#", "                ({3:-Mate}  1. ... Qh4# $19)", "",
                                        "       0-1 "};
   EXPECT_EQ(moves, expected);
+  ExpectPgnExtractReplays(directory + "/game.pgn.can", {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq -"});
 }
 }  // namespace
 
 namespace {
-// The header of a game with only White, Black and Result tags, annotated with both colours.
-std::vector<std::string> ShortHeader(const char* white, const char* black, const char* margin) {
-  return {"[Event \"?\"]",  "[Site \"?\"]",         "[Date \"????.??.??\"]",
-          "[Round \"?\"]",  std::string("[White \"") + white + "\"]", "[WhiteElo \"\"]",
-          std::string("[Black \"") + black + "\"]", "[BlackElo \"\"]", "[Result \"*\"]",
-          "[Annotator \"Tolven v22.0\"]", "{annotating both black and white moves.}",
-          std::string("{using a scoring margin of ") + margin + " pawns.}", "{search time limit is 1.00}", ""};
+// The header of a game with only White, Black and Result tags (and a FEN tag
+// when set up from a position), annotated with both colours.
+std::vector<std::string> ShortHeader(const char* white, const char* black, const char* margin,
+                                     const std::string& fen = "") {
+  std::vector<std::string> header = {"[Event \"?\"]",  "[Site \"?\"]",         "[Date \"????.??.??\"]",
+                                     "[Round \"?\"]",  std::string("[White \"") + white + "\"]", "[WhiteElo \"\"]",
+                                     std::string("[Black \"") + black + "\"]", "[BlackElo \"\"]", "[Result \"*\"]",
+                                     "[Annotator \"Tolven v22.0\"]", "{annotating both black and white moves.}",
+                                     std::string("{using a scoring margin of ") + margin + " pawns.}",
+                                     "{search time limit is 1.00}", ""};
+  if (!fen.empty()) header.insert(header.begin() + 9, {"[FEN \"" + fen + "\"]", "[SetUp \"1\"]"});
+  return header;
 }
 
 TEST(Annotate, GamesSetUpWithoutTheNormalCastlingRights) {
@@ -291,13 +306,13 @@ TEST(Annotate, GamesSetUpWithoutTheNormalCastlingRights) {
   ExpectLinesMatch(ReadWholeFile(directory + "/three.pgn.can"),
                    Joined({ShortHeader("Cid", "Dan", "+9.00"),
                            {"  1.      e4      e5", "  2.     Nf3     Nc6", "", "       * "},
-                           ShortHeader("Ann", "Bob", "+9.00"),
+                           ShortHeader("Ann", "Bob", "+9.00", "4k3/8/8/8/8/8/8/4K2R b K - 0 1"),
                            {"  1.     ...     Kd7", "  2.     O-O     Ke6", "", "       * "},
                            ShortHeader("Cid", "Dan", "+9.00"),
                            {"  1.      d4      d5", "", "       * "}}));
   // The kings have left the squares castling needs: no move of the output comes from a castling.
   ExpectLinesMatch(ReadWholeFile(directory + "/game.pgn.can"),
-                   Joined({ShortHeader("Ann", "Bob", "+0.50"),
+                   Joined({ShortHeader("Ann", "Bob", "+0.50", "r3k2r/ppp2ppp/8/8/8/8/PPP2PPP/R3K2R w - - 0 1"),
                            {"  1.     Kd2     Kd7", "  2.     Ke2", "                ({3:*}  2. Ke2 * $1*)",
                             "                ({3:*}  2. * $1*)", "", "  2.     ...     Ke7", "", "       * "}}));
   EXPECT_EQ(run.output.find("O-O-O"), std::string::npos);
@@ -306,6 +321,11 @@ TEST(Annotate, GamesSetUpWithoutTheNormalCastlingRights) {
   // The move after it is played and answered, and the record check after each move finds no fault.
   EXPECT_NE(run.output.find("setboard 3r3r/"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("called from"), std::string::npos);
+  // Other programs replay every game, the set-up ones from their own positions.
+  ExpectPgnExtractReplays(directory + "/three.pgn.can",
+                          {"r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -", "8/8/4k3/8/8/8/8/5RK1 w - -",
+                           "rnbqkbnr/ppp1pppp/8/3p4/3P4/8/PPP1PPPP/RNBQKBNR w KQkq -"});
+  ExpectPgnExtractReplays(directory + "/game.pgn.can", {"r6r/ppp1kppp/8/8/8/8/PPP1KPPP/R6R w - -"});
 }
 
 // A page's markup: every '<' opens one of the page's own elements and every '&' an entity.
