@@ -2,6 +2,7 @@
 
 #include "driver/driver.h"
 #include "platform/console.h"
+#include "platform/files.h"
 
 FILE* command_source = nullptr;
 char command_line[command_line_size];
@@ -59,6 +60,11 @@ void TakeCommandFileBack() {
   dropping_long_line = file_dropping_aside;
   command_source = file_set_aside;
   file_set_aside = nullptr;
+}
+
+bool IsCommandFileAt(const char* path) {
+  return (command_source && command_source != stdin && FileIsOpenAt(command_source, path)) ||
+         FileIsOpenAt(file_set_aside, path);
 }
 
 void SwitchCommandSource(FILE* file) {
@@ -145,6 +151,12 @@ int FillInputBuffer() {
     command_source = stdin;
     dropping_long_line = 0;
     RestoreWaitingStandardInput();
+    return 0;
+  }
+  if (command_source != stdin) {
+    // Only the command file is lost, with its unfinished line; the game goes on.
+    LogPrint(4095, "ERROR!  input I/O stream is unreadable.\n");
+    ReturnToStandardInput();
     return 0;
   }
   LogPrint(4095, "ERROR!  input I/O stream is unreadable, exiting.\n");
