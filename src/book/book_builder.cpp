@@ -468,9 +468,10 @@ void BuildBook(SearchBlock* block, const char* output_name, const char* pgn_name
     LogPrint(4095, "ERROR - empty input PGN file\n");
     built = false;
   }
-  // Made only once there is a book to write, even where the target is written
-  // in place (a link); elsewhere the old book stays in place and in use until
-  // the new one is complete.
+  // Made only once there is a book to write, for where the target must be
+  // written in place (a device, or a link with no room for a new file beside
+  // the file it leads to); elsewhere the old book stays in place and in use
+  // until the new one is complete.
   ReplacementFile replacement{};
   bool opened = built && OpenReplacementFile(&replacement, output_name) == 0;
   if (built && !opened) {

@@ -180,6 +180,7 @@ void LoadPersonality(SearchBlock* block, const char* path) {
     CopyBoundedText(command_line, line, sizeof command_line);
     ExecuteCommand(block);
   }
+  if (ferror(file)) LogPrint(4095, "ERROR!  input I/O stream is unreadable.\n");
   personality_files[--personality_nesting] = nullptr;
   shell_escape_allowed = shell_was_allowed;
   loading_personality = was_loading;

@@ -166,6 +166,7 @@ int RunLoadCommand(SearchBlock* block) {
       return 1;
     }
   }
+  if (ferror(file)) LogPrint(4095, "ERROR!  input I/O stream is unreadable.\n");
   fclose(file);
   return 1;
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <utility>
@@ -102,24 +103,30 @@ bool OwnMemoryIsUnreadable() {
 }
 
 TEST(ConsoleSession, CommandFileThatCannotBeReadEndsOnlyItself) {
+  const char unreadable[] = "ERROR!  input I/O stream is unreadable.\n";
   struct Case {
-    const char* file;
+    const char* command;
     const char* message;
   } cases[] = {
-      {"subdirectory", "file does not exist.\n"},
-      {".", "file does not exist.\n"},
-      {"/proc/self/mem", "ERROR!  input I/O stream is unreadable.\n"},
+      {"input subdirectory", "file does not exist.\n"},
+      {"input .", "file does not exist.\n"},
+      {"input /proc/self/mem", unreadable},
+      // Files of commands read by other commands.
+      {"load subdirectory title", "file does not exist.\n"},
+      {"load /proc/self/mem title", unreadable},
+      {"personality load subdirectory", "ERROR  personality file ./subdirectory can not be opened\n"},
+      {"personality load /proc/self/mem", unreadable},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.file);
-    if (std::string(c.file) == "/proc/self/mem" && !OwnMemoryIsUnreadable()) continue;
+    SCOPED_TRACE(c.command);
+    if (strstr(c.command, "/proc/self/mem") && !OwnMemoryIsUnreadable()) continue;
     std::string directory = MakeTemporaryDirectory();
     mkdir((directory + "/subdirectory").c_str(), 0755);
     EngineLaunch launch;
     launch.working_directory = directory;
     launch.arguments = {"xboard"};
     // The game goes on from standard input: the move after the file is played.
-    launch.input = std::string("force\ne4\ninput ") + c.file + "\ne5\nsavepos\nquit\n";
+    launch.input = std::string("force\ne4\n") + c.command + "\ne5\nsavepos\nquit\n";
     EngineRun run = RunEngine(launch);
     EXPECT_EQ(run.exit_code, 0) << run.output;
     size_t message = Find(run, c.message);
