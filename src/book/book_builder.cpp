@@ -384,21 +384,39 @@ int MergeNextRecord(int chunk_count, int init, SortEntry* out) {
   return 1;
 }
 
-// The newly built file takes the place of the one it replaced among the open books.
-void OpenBuiltBook(const char* name, bool game_counts, FILE** replaced_start_book) {
-  if (game_counts) {
+// The open books that are the file about to be replaced, found while its
+// name still leads to the old file.
+struct ReplacedBooks {
+  bool main, start, books, bookc;
+};
+
+ReplacedBooks FindReplacedBooks(const char* name, bool game_counts) {
+  // A main book built stays the main book, whatever file it replaced.
+  return {game_counts || FileIsOpenAt(book_bin_handle, name), FileIsOpenAt(start_book, name) != 0,
+          FileIsOpenAt(books_bin_handle, name) != 0, FileIsOpenAt(bookc_bin_handle, name) != 0};
+}
+
+// An open book that was replaced reads the new file.
+void ReopenBook(FILE** handle, const char* name) {
+  FILE* old = *handle;
+  FILE* fresh = fopen(name, "rb");
+  if (start_book == old) start_book = fresh;
+  if (old) fclose(old);
+  *handle = fresh;
+}
+
+void OpenBuiltBook(const char* name, const ReplacedBooks& replaced) {
+  if (replaced.main) {
     if (book_bin_handle) fclose(book_bin_handle);
     book_bin_handle = fopen(name, "rb+");
     book_bin_writable = book_bin_handle != nullptr;
     if (!book_bin_handle) book_bin_handle = fopen(name, "rb");
-    return;
   }
-  if (!replaced_start_book) return;
-  FILE* old = *replaced_start_book;
-  FILE* fresh = fopen(name, "rb");
-  if (start_book == old) start_book = fresh;
-  fclose(old);
-  *replaced_start_book = fresh;
+  FILE* start = start_book;
+  if (replaced.books) ReopenBook(&books_bin_handle, name);
+  if (replaced.bookc) ReopenBook(&bookc_bin_handle, name);
+  // A special player's book, open on its own.
+  if (replaced.start && start_book == start) ReopenBook(&start_book, name);
 }
 
 void ShowBuildSummary(const BuildCounters& counters, int maxply, int minplay, double win_lose, uint32_t start) {
@@ -420,6 +438,11 @@ void BuildBook(SearchBlock* block, const char* output_name, const char* pgn_name
   FILE* pgn = fopen(pgn_name, "r");
   if (!pgn) {
     printf("file %s does not exist.\n", pgn_name);
+    return;
+  }
+  // The open books are this command's to replace; the engine's other open files are not.
+  if (RefuseOpenEngineFile(output_name, false)) {
+    fclose(pgn);
     return;
   }
   ReadPgnItem(nullptr, 0);
@@ -445,19 +468,17 @@ void BuildBook(SearchBlock* block, const char* output_name, const char* pgn_name
     LogPrint(4095, "ERROR - empty input PGN file\n");
     built = false;
   }
-  // Made only once there is a book to write, even where the target is written
-  // in place (a link); elsewhere the old book stays in place and in use until
-  // the new one is complete.
+  // Made only once there is a book to write, for where the target must be
+  // written in place (a device, or a link with no room for a new file beside
+  // the file it leads to); elsewhere the old book stays in place and in use
+  // until the new one is complete.
   ReplacementFile replacement{};
   bool opened = built && OpenReplacementFile(&replacement, output_name) == 0;
   if (built && !opened) {
     LogPrint(4095, "ERROR!  unable to create book file %s.\n", output_name);
     built = false;
   }
-  // Known before the rename, while the name still leads to the old file.
-  FILE** replaced_start_book = nullptr;
-  for (FILE** handle : {&books_bin_handle, &bookc_bin_handle})
-    if (opened && !game_counts && FileIsOpenAt(*handle, output_name)) replaced_start_book = handle;
+  ReplacedBooks replaced = FindReplacedBooks(output_name, game_counts);
   if (opened)
     built = MergeChunks(replacement.file, index, chunks, game_counts, minplay, win_lose, BuilderVersionWord(),
                         counters) == 0;
@@ -471,7 +492,7 @@ void BuildBook(SearchBlock* block, const char* output_name, const char* pgn_name
     built = false;
   }
   if (built) {
-    OpenBuiltBook(output_name, game_counts, replaced_start_book);
+    OpenBuiltBook(output_name, replaced);
     ShowBuildSummary(counters, maxply, minplay, win_lose, start);
   } else if (opened && replacement.direct) {
     LogPrint(4095, "ERROR!  book not built, %s is incomplete.\n", output_name);

@@ -14,10 +14,12 @@ struct CommandOutput {
   ReplacementFile replacement;
 };
 // The named file, or standard output for no name or an empty one; false (with
-// the message) when the file cannot be opened.
+// the message) when the file cannot be opened or is one the engine has open.
 bool OpenCommandOutput(CommandOutput* output, const char* name);
 // Puts a file in place; false (with the message) when it could not be written in full.
 bool FinishCommandOutput(CommandOutput* output);
+// Whether path names a personality file being loaded.
+bool IsPersonalityFileAt(const char* path);
 // The result of a word that is a command only in xboard mode.
 inline int XboardOnlyResult() { return xboard_mode ? 1 : 0; }
 

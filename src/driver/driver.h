@@ -196,6 +196,10 @@ bool ReadFileLine(FILE* file, char* line, size_t size);
 // "unable to write %s.", when some of it could not be written (a file already
 // there then stays as it was).
 bool CommitUserFile(ReplacementFile* replacement);
+// True, with its message, when path names a file the engine has open and
+// would lose under it: the log or game file, a file being read as commands
+// or a personality, and, with books set, an open book file.
+bool RefuseOpenEngineFile(const char* path, bool books);
 // Puts text into command_line and runs it (the outer command's words are lost).
 int RunNestedCommand(SearchBlock* block, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
@@ -258,6 +262,8 @@ extern int standard_input_ended;
 // with its buffered lines and standard input is read; taken back afterwards.
 void SetCommandFileAside();
 void TakeCommandFileBack();
+// Whether path names the current command file or the one set aside.
+bool IsCommandFileAt(const char* path);
 // Handles the lines that arrive while the engine searches (main thread only).
 void HandleInputWhileSearching(SearchBlock* block);
 // The line an interface sent while the engine thought that waits for its move

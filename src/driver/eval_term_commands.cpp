@@ -11,6 +11,8 @@ namespace {
 // Personality files may load others; a file that loads itself must not recurse forever.
 constexpr int deepest_personality_nesting = 8;
 int personality_nesting = 0;
+// The files being loaded, outermost first.
+FILE* personality_files[deepest_personality_nesting];
 
 int TermSize(const EvalTerm& term) { return term.count == -64 ? 64 : term.count; }
 
@@ -71,6 +73,7 @@ void ListTerms() {
 void SaveTerms(const char* name) {
   char path[token_size + 8];
   snprintf(path, sizeof path, "%s.tpf", name);
+  if (RefuseOpenEngineFile(path, true)) return;
   ReplacementFile replacement;
   if (OpenReplacementFile(&replacement, path) != 0) {
     printf("ERROR.  Unable to open %s for writing\n", name);
@@ -137,6 +140,7 @@ int ChangeTerm(SearchBlock* block) {
 }
 
 void SavePersonality(const char* word, const char* path) {
+  if (RefuseOpenEngineFile(path, true)) return;
   ReplacementFile replacement;
   if (OpenReplacementFile(&replacement, path) != 0) {
     printf("ERROR.  Unable to open personality file %s for writing\n", word);
@@ -159,7 +163,7 @@ void LoadPersonality(SearchBlock* block, const char* path) {
     printf("ERROR.  personality files nested too deeply, %s not loaded\n", path);
     return;
   }
-  FILE* file = fopen(path, "rb");
+  FILE* file = OpenFileToRead(path);
   if (!file) {
     LogPrint(4095, "ERROR  personality file %s can not be opened\n", path);
     return;
@@ -168,7 +172,7 @@ void LoadPersonality(SearchBlock* block, const char* path) {
   loading_personality = 1;
   // A personality file sets terms and options; it never runs programs.
   shell_escape_allowed = 0;
-  personality_nesting++;
+  personality_files[personality_nesting++] = file;
   char line[command_line_size];
   while (ReadFileLine(file, line, sizeof line)) {
     char* comment = strstr(line, "->");
@@ -176,13 +180,20 @@ void LoadPersonality(SearchBlock* block, const char* path) {
     CopyBoundedText(command_line, line, sizeof command_line);
     ExecuteCommand(block);
   }
-  personality_nesting--;
+  if (ferror(file)) LogPrint(4095, "ERROR!  input I/O stream is unreadable.\n");
+  personality_files[--personality_nesting] = nullptr;
   shell_escape_allowed = shell_was_allowed;
   loading_personality = was_loading;
   fclose(file);
 }
 
 }  // namespace
+
+bool IsPersonalityFileAt(const char* path) {
+  for (int i = 0; i < personality_nesting; i++)
+    if (FileIsOpenAt(personality_files[i], path)) return true;
+  return false;
+}
 
 int RunEvaluationCommand(SearchBlock* block) {
   if (token_count == 2 && strcmp(tokens[1], "list") == 0) {

@@ -4,6 +4,7 @@
 #include "book/book.h"
 #include "driver/commands.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "tools/tools.h"
 
 // The deepest perft the move store and the per-ply arrays hold.
@@ -130,7 +131,8 @@ int RunInputCommand(SearchBlock* block) {
     ReturnToStandardInput();
     return 1;
   }
-  FILE* file = fopen(tokens[1], "rb");
+  // A directory opens, but holds no lines: it is no command file.
+  FILE* file = OpenFileToRead(tokens[1]);
   if (!file) {
     printf("file does not exist.\n");
     ReturnToStandardInput();
@@ -146,7 +148,7 @@ int RunLoadCommand(SearchBlock* block) {
     printf("usage:  input <filename> title\n");
     return 1;
   }
-  FILE* file = fopen(tokens[1], "rb");
+  FILE* file = OpenFileToRead(tokens[1]);
   if (!file) {
     printf("file does not exist.\n");
     return 1;
@@ -164,6 +166,7 @@ int RunLoadCommand(SearchBlock* block) {
       return 1;
     }
   }
+  if (ferror(file)) LogPrint(4095, "ERROR!  input I/O stream is unreadable.\n");
   fclose(file);
   return 1;
 }

@@ -227,10 +227,9 @@ int RunWildCommand(SearchBlock* block) {
     printf("usage:  wild <value>\n");
     return 1;
   }
-  if (ReadInteger(tokens[1]) == 7)
-    RunNestedCommand(block, "setboard 4k/5ppp/////PPP/3K/ w");
-  else
-    printf("sorry, only wild7 implemented at present\n");
+  // Refused as busy, the set-up is run again once the engine is idle.
+  if (ReadInteger(tokens[1]) == 7) return RunNestedCommand(block, "setboard 4k/5ppp/////PPP/3K/ w");
+  printf("sorry, only wild7 implemented at present\n");
   return 1;
 }
 

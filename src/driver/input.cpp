@@ -2,6 +2,7 @@
 
 #include "driver/driver.h"
 #include "platform/console.h"
+#include "platform/files.h"
 
 FILE* command_source = nullptr;
 char command_line[command_line_size];
@@ -61,6 +62,11 @@ void TakeCommandFileBack() {
   file_set_aside = nullptr;
 }
 
+bool IsCommandFileAt(const char* path) {
+  return (command_source && command_source != stdin && FileIsOpenAt(command_source, path)) ||
+         FileIsOpenAt(file_set_aside, path);
+}
+
 void SwitchCommandSource(FILE* file) {
   if (!command_source || command_source == stdin) {
     KeepStandardInputWaiting();
@@ -112,6 +118,9 @@ static void AppendInput(const char* bytes, long count) {
   input_buffer[length] = 0;
 }
 
+// Set when a read of a command file failed, until its end is reported.
+static int command_file_unreadable = 0;
+
 int FillInputBuffer() {
   if (!command_source) command_source = stdin;
   char bytes[512];
@@ -145,6 +154,13 @@ int FillInputBuffer() {
     command_source = stdin;
     dropping_long_line = 0;
     RestoreWaitingStandardInput();
+    return 0;
+  }
+  if (command_source != stdin) {
+    // Only the command file is lost, with its unfinished line; the game goes on.
+    LogPrint(4095, "ERROR!  input I/O stream is unreadable.\n");
+    ReturnToStandardInput();
+    command_file_unreadable = 1;
     return 0;
   }
   LogPrint(4095, "ERROR!  input I/O stream is unreadable, exiting.\n");
@@ -193,13 +209,15 @@ static int TakeLineFromSource(int wait, char* destination) {
     for (;;) {
       FILE* source = command_source ? command_source : stdin;
       int unfinished_line = input_buffer[0] != 0;
+      command_file_unreadable = 0;
       if (FillInputBuffer()) {
         if (TakeBufferedLine(destination)) return 1;
         continue;
       }
-      // The end of a command file that finished its last line is reported,
-      // even when standard input has lines waiting behind it.
-      if (source != stdin && !unfinished_line) return -1;
+      // The end of a command file that finished its last line (or lost it
+      // to a failed read) is reported, even when standard input has lines
+      // waiting behind it.
+      if (source != stdin && (!unfinished_line || command_file_unreadable)) return -1;
       return TakeBufferedLine(destination) ? 1 : -1;
     }
   }

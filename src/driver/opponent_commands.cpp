@@ -58,6 +58,12 @@ static void AdaptToPlayer(SearchBlock* block, const char* name) {
     RunNestedCommand(block, "personality load %s", special_personality_paths[special]);
 }
 
+// A special player's personality loads only while the engine is idle.
+static bool NeedsIdleEngine(const char* name) {
+  int special = FindPlayer(list_sp, name);
+  return tournament_play != 1 && special >= 0 && special_personality_paths[special];
+}
+
 int RunNameCommand(SearchBlock* block) {
   if (token_count < 2) {
     printf("usage:  name <name>\n");
@@ -65,13 +71,17 @@ int RunNameCommand(SearchBlock* block) {
   }
   char name[token_size];
   CopyBoundedText(name, tokens[1], sizeof name);
+  char lower_name[token_size];
+  CopyBoundedText(lower_name, name, sizeof lower_name);
+  for (char* c = lower_name; *c; c++) *c = static_cast<char>(tolower(static_cast<unsigned char>(*c)));
+  // Refused before anything changes: the whole line runs again once the engine is idle.
+  if (NeedsIdleEngine(lower_name) && EngineIsBusy()) return 2;
   char* opponent_tag = wtm ? tag_white : tag_black;
   char* engine_tag = wtm ? tag_black : tag_white;
   CopyBoundedText(opponent_tag, name, tag_size);
   snprintf(engine_tag, tag_size, "Tolven %s", version_text);
   LogPrint(128, "Tolven %s vs %s\n", version_text, name);
-  for (char* c = name; *c; c++) *c = static_cast<char>(tolower(static_cast<unsigned char>(*c)));
-  if (tournament_play != 1) AdaptToPlayer(block, name);
+  if (tournament_play != 1) AdaptToPlayer(block, lower_name);
   int cpus = engine_state->thread_limit > 1 ? engine_state->thread_limit : 1;
   printf("tellicsnoalias kibitz Hello from Tolven v%s! (%d cpus)\n", version_text, cpus);
   fflush(stdout);

@@ -37,7 +37,7 @@ static void RunStartUpCommand(const char* source_kind) {
 static void ReadStartUpFile(int pass) {
   char name[256];
   snprintf(name, sizeof name, "%s/tolven.rc", rc_dir);
-  FILE* file = fopen(name, "rb");
+  FILE* file = OpenFileToRead(name);
   if (!file) return;
   SwitchCommandSource(file);
   while (command_source != stdin) {
@@ -96,7 +96,7 @@ void Main(int argument_count, char** arguments) {
   LogPrint(128, "\nTolven v%s (%d cpus)\n\n", version_text, cpus);
   if (ics_mode) printf("*whisper Hello from Tolven v%s! (%d cpus)\n", version_text, cpus);
   ResetForNewGame(1);
-  FILE* personality = fopen("tolven.tpf", "rb");
+  FILE* personality = OpenFileToRead("tolven.tpf");
   if (personality) {
     fclose(personality);
     LogPrint(4095, "using default personality file \"tolven.tpf\"\n");

@@ -37,6 +37,17 @@ FILE* OpenFileWithoutWaiting(const char* path) {
   return file;
 }
 
+FILE* OpenFileToRead(const char* path) {
+  FILE* file = fopen(path, "rb");
+  struct stat status;
+  if (file && fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
+    fclose(file);
+    errno = EISDIR;
+    return nullptr;
+  }
+  return file;
+}
+
 // Directories here carry no drive letters: a name such as "c:" is an ordinary
 // relative directory, so no letter is known to be missing.
 uint32_t ReadLogicalDrives() { return 0; }
@@ -61,33 +72,70 @@ bool TargetIsNotRegular(const char* path) {
   return !S_ISREG(status.st_mode);
 }
 
+bool IsSymbolicLink(const char* path) {
+  struct stat status;
+  return lstat(path, &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+// Follows a chain of symbolic links to the name it ends at, which may not
+// exist yet (a dangling link); false for a loop or a name too long.
+bool FollowLinks(const char* path, char* result, size_t size) {
+  constexpr int deepest_chain = 40;
+  size_t length = strlen(path);
+  if (length >= size) return false;
+  memcpy(result, path, length + 1);
+  for (int hop = 0; hop < deepest_chain; hop++) {
+    if (!IsSymbolicLink(result)) return true;
+    char text[512];
+    ssize_t count = readlink(result, text, sizeof text);
+    if (count <= 0 || static_cast<size_t>(count) >= sizeof text) return false;
+    text[count] = 0;
+    // A relative link is read from the directory that holds it.
+    const char* slash = strrchr(result, '/');
+    size_t kept = text[0] == '/' || !slash ? 0 : static_cast<size_t>(slash - result) + 1;
+    if (kept + static_cast<size_t>(count) >= size) return false;
+    memcpy(result + kept, text, static_cast<size_t>(count) + 1);
+  }
+  return false;
+}
+
+int OpenInPlace(ReplacementFile* replacement, const char* path) {
+  replacement->direct = true;
+  replacement->file = fopen(path, "wb+");
+  if (!replacement->file) replacement->file = fopen(path, "wb");
+  return replacement->file ? 0 : -1;
+}
+
 }  // namespace
 
 int OpenReplacementFile(ReplacementFile* replacement, const char* path) {
   replacement->file = nullptr;
   replacement->direct = false;
   replacement->temp_path[0] = 0;
+  replacement->replaced_path[0] = 0;
   size_t length = strlen(path);
   if (length == 0 || length >= sizeof(replacement->target_path)) return -1;
   memcpy(replacement->target_path, path, length + 1);
-  if (TargetIsNotRegular(path)) {
-    replacement->direct = true;
-    replacement->file = fopen(path, "wb+");
-    if (!replacement->file) replacement->file = fopen(path, "wb");
-    return replacement->file ? 0 : -1;
-  }
-  snprintf(replacement->temp_path, sizeof(replacement->temp_path), "%s.XXXXXX", path);
+  // Through a link the file it leads to is replaced; the link stays.
+  bool link = IsSymbolicLink(path);
+  if (link && !FollowLinks(path, replacement->replaced_path, sizeof replacement->replaced_path))
+    return OpenInPlace(replacement, path);
+  if (!link) memcpy(replacement->replaced_path, path, length + 1);
+  const char* replaced = replacement->replaced_path;
+  if (TargetIsNotRegular(replaced)) return OpenInPlace(replacement, path);
+  snprintf(replacement->temp_path, sizeof(replacement->temp_path), "%s.XXXXXX", replaced);
   int descriptor = mkstemp(replacement->temp_path);
   if (descriptor < 0) {
     replacement->temp_path[0] = 0;
-    return -1;
+    // A link into a directory where nothing new can be made is still written.
+    return link ? OpenInPlace(replacement, path) : -1;
   }
   // Keep the permissions a newly created file would get.
   mode_t mask = umask(0);
   umask(mask);
   fchmod(descriptor, 0666 & ~mask);
   struct stat old_status;
-  if (stat(path, &old_status) == 0) fchmod(descriptor, old_status.st_mode & 07777);
+  if (stat(replaced, &old_status) == 0) fchmod(descriptor, old_status.st_mode & 07777);
   replacement->file = fdopen(descriptor, "wb+");
   if (!replacement->file) {
     close(descriptor);
@@ -112,7 +160,7 @@ int CommitReplacementFile(ReplacementFile* replacement) {
   if (!replacement->direct && !failed && fsync(fileno(file)) != 0) failed = true;
   if (fclose(file) != 0) failed = true;
   if (replacement->direct) return failed ? -1 : 0;
-  if (!failed && rename(replacement->temp_path, replacement->target_path) != 0) failed = true;
+  if (!failed && rename(replacement->temp_path, replacement->replaced_path) != 0) failed = true;
   if (failed) unlink(replacement->temp_path);
   replacement->temp_path[0] = 0;
   return failed ? -1 : 0;

@@ -15,6 +15,9 @@ bool IsRegularFile(FILE* file);
 // Opens a file to read without waiting: a FIFO with no writer would block a
 // plain open; "rb" semantics, null when it cannot be opened.
 FILE* OpenFileWithoutWaiting(const char* path);
+// Opens a file to read ("rb" semantics); null for a directory too, which
+// opens but cannot be read.
+FILE* OpenFileToRead(const char* path);
 
 // Set of drive letters the system has (bit n for letter a + n); 0 when it has none.
 uint32_t ReadLogicalDrives();
@@ -24,12 +27,16 @@ DriveProbe ProbeDriveRoot(char letter);
 
 // A file written in full under a temporary name beside its target and put in
 // its place only once complete, so a failed write never costs the user the
-// old file. Targets that are not regular files (a FIFO, a device, a link) are
-// written directly: renaming over them would break what they stand for.
+// old file. Through a symbolic link (or a chain of them) the file it leads to
+// is replaced and the link stays; where nothing new can be made beside that
+// file, it is written in place through the link. Other targets that are not
+// regular files (a FIFO, a device) are written directly: renaming over them
+// would break what they stand for.
 struct ReplacementFile {
   FILE* file;               // where to write; null when the open failed
   bool direct;              // written in place, no rename
-  char target_path[512];
+  char target_path[512];    // the name given
+  char replaced_path[512];  // the file the new one is renamed over
   char temp_path[520];
 };
 // Opens the stand-in file ("wb+" semantics); 0 on success.

@@ -384,6 +384,7 @@ int AnnotateGameMoves(SearchBlock* root, const AnnotationRequest& request, GameS
 
 // Creates the output, written under a stand-in name until it is complete; false (with its message) when it cannot be.
 bool OpenAnnotationOutput(const AnnotationRequest& request, GameState* game) {
+  if (RefuseOpenEngineFile(game->output_name, true)) return false;
   if (OpenReplacementFile(&game->replacement, game->output_name) != 0) {
     LogPrint(4095, "unable to open %s for output\n", game->output_name);
     return false;

@@ -62,7 +62,7 @@ class BookSessionTest : public BoardTest {
     for (const char* name : {"book_games.pgn", "start_book.pgn"})
       WriteWholeFile(directory_ + "/" + name, ReadWholeFile(TestDataPath(name)));
   }
-  EngineRun Run(const std::string& input, std::vector<std::string> arguments = {}) {
+  EngineRun Run(const std::string& input, std::vector<std::string> arguments = {}, long file_size_limit = 0) {
     for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
       std::string name = entry.path().filename().string();
       if (name.rfind("log.", 0) == 0 || name.rfind("game.", 0) == 0) std::filesystem::remove(entry.path());
@@ -71,6 +71,7 @@ class BookSessionTest : public BoardTest {
     launch.working_directory = directory_;
     launch.arguments = arguments;
     launch.input = input;
+    launch.file_size_limit = file_size_limit;
     return RunEngine(launch);
   }
   // The log of the last run: the book lines that xboard mode keeps off the screen.
@@ -357,21 +358,58 @@ TEST_F(BookSessionTest, BuiltBooksTakeTheOldOnesPlaceInTheSameSession) {
   EXPECT_TRUE(UsedBook()) << Log();
   EXPECT_EQ(ReadWholeBook(Book()).size(), 3u);
   EXPECT_EQ(StrayFiles(directory_), std::vector<std::string>{});
+  // A special player's start book, open on its own, is read anew once rebuilt.
+  Run("book create book_games.pgn 20\nspecial create start_book.pgn 10\nquit\n");
+  EngineRun special = Run("list SP +bob book special\nname bob\nspecial create e4_start.pgn 10\nsd 2\ngo\nquit\n",
+                          {"xboard"});
+  EXPECT_TRUE(Has(special, "move e4\n")) << special.output;
+  // Any other output naming an open book is refused: the books stay whole and in use.
+  const std::string main_book = Book(), special_book = Book("special.bin");
+  EngineRun refused =
+      Run("list SP +bob book special\nname bob\nsavegame book.bin\nsavepos ./special.bin\nsd 2\ngo\nquit\n",
+          {"xboard"});
+  EXPECT_TRUE(Has(refused, "ERROR!  book.bin is an open book file, nothing written.\n")) << refused.output;
+  EXPECT_TRUE(Has(refused, "ERROR!  ./special.bin is an open book file, nothing written.\n")) << refused.output;
+  EXPECT_TRUE(Has(refused, "move e4\n")) << refused.output;
+  EXPECT_TRUE(Book() == main_book);
+  EXPECT_TRUE(Book("special.bin") == special_book);
 }
 
 TEST_F(BookSessionTest, BookBehindALinkStaysALink) {
   Run("book create book_games.pgn 20\nquit\n");
   const std::string good = Book();
-  std::filesystem::rename(directory_ + "/book.bin", directory_ + "/kept.bin");
-  std::filesystem::create_symlink("kept.bin", directory_ + "/book.bin");
+  // The link leads into another directory: the new book is made beside the file it replaces.
+  std::filesystem::create_directory(directory_ + "/store");
+  const std::string kept = directory_ + "/store/kept.bin";
+  std::filesystem::rename(directory_ + "/book.bin", kept);
+  std::filesystem::create_symlink("store/kept.bin", directory_ + "/book.bin");
+  auto stored = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory_ + "/store"))
+      names.push_back(entry.path().filename().string());
+    return names;
+  };
   WriteWholeFile(directory_ + "/tags_only.pgn", "[Site \"Home\"]\n[Result \"*\"]\n\n*\n");
   EngineRun failed = Run("book create tags_only.pgn 20\nquit\n");
   EXPECT_TRUE(Has(failed, "ERROR - empty input PGN file\n")) << failed.output;
-  EXPECT_TRUE(ReadWholeFile(directory_ + "/kept.bin") == good);
-  WriteWholeFile(directory_ + "/d4_games.pgn", "[Site \"Home\"]\n[Result \"1-0\"]\n\n1. d4 d5 2. c4 1-0\n");
-  Run("book create d4_games.pgn 20\nquit\n");
+  EXPECT_TRUE(ReadWholeFile(kept) == good);
+  // A full disc part way through the book: the book the link leads to stays whole and in use.
+  failed = Run("book create book_games.pgn 20\nnew\nsd 2\ngo\nquit\n", {"xboard"}, 100000);
+  EXPECT_TRUE(Has(failed, "ERROR!  write failed, disk probably full.\n")) << failed.output;
+  EXPECT_TRUE(Has(failed, "ERROR!  book not built, book.bin left as it was.\n")) << failed.output;
+  EXPECT_TRUE(Has(failed, "move e4\n")) << failed.output;
+  EXPECT_TRUE(UsedBook()) << Log();
   EXPECT_TRUE(std::filesystem::is_symlink(directory_ + "/book.bin"));
-  EXPECT_EQ(ReadWholeBook(ReadWholeFile(directory_ + "/kept.bin")).size(), 3u);
+  EXPECT_TRUE(ReadWholeFile(kept) == good);
+  EXPECT_EQ(stored(), std::vector<std::string>{"kept.bin"});
+  EXPECT_EQ(StrayFiles(directory_), std::vector<std::string>{});
+  // A build that succeeds replaces the file the link leads to, and is used at once.
+  WriteWholeFile(directory_ + "/d4_games.pgn", "[Site \"Home\"]\n[Result \"1-0\"]\n\n1. d4 d5 2. c4 1-0\n");
+  EngineRun built = Run("book create d4_games.pgn 20\nnew\nsd 2\ngo\nquit\n", {"xboard"});
+  EXPECT_TRUE(Has(built, "move d4\n")) << built.output;
+  EXPECT_TRUE(std::filesystem::is_symlink(directory_ + "/book.bin"));
+  EXPECT_EQ(ReadWholeBook(ReadWholeFile(kept)).size(), 3u);
+  EXPECT_EQ(stored(), std::vector<std::string>{"kept.bin"});
 }
 
 TEST_F(BookSessionTest, EachGameStartsFromItsOwnSetUp) {

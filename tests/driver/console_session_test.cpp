@@ -1,7 +1,14 @@
 // The engine run as a program: command files, the start-up file and the interpreter's answers.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -81,6 +88,79 @@ TEST(ConsoleSession, MissingCommandFileIsReported) {
   EngineRun run = RunEngine(launch);
   EXPECT_NE(Find(run, "file does not exist.\n"), std::string::npos);
   EXPECT_NE(Find(run, "usage:  input <filename>\n"), std::string::npos);
+  EXPECT_EQ(run.exit_code, 0);
+}
+
+// A reading of the program's own memory at address 0 fails, as a damaged disc
+// would: false where this system reads it some other way.
+bool OwnMemoryIsUnreadable() {
+  int descriptor = open("/proc/self/mem", O_RDONLY);
+  if (descriptor < 0) return false;
+  char byte;
+  bool failed = read(descriptor, &byte, 1) < 0 && errno == EIO;
+  close(descriptor);
+  return failed;
+}
+
+TEST(ConsoleSession, CommandFileThatCannotBeReadEndsOnlyItself) {
+  const char unreadable[] = "ERROR!  input I/O stream is unreadable.\n";
+  struct Case {
+    const char* command;
+    const char* message;
+  } cases[] = {
+      {"input subdirectory", "file does not exist.\n"},
+      {"input .", "file does not exist.\n"},
+      {"input /proc/self/mem", unreadable},
+      // Files of commands read by other commands.
+      {"load subdirectory title", "file does not exist.\n"},
+      {"load /proc/self/mem title", unreadable},
+      {"personality load subdirectory", "ERROR  personality file ./subdirectory can not be opened\n"},
+      {"personality load /proc/self/mem", unreadable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    if (strstr(c.command, "/proc/self/mem") && !OwnMemoryIsUnreadable()) continue;
+    std::string directory = MakeTemporaryDirectory();
+    mkdir((directory + "/subdirectory").c_str(), 0755);
+    EngineLaunch launch;
+    launch.working_directory = directory;
+    launch.arguments = {"xboard"};
+    // The game goes on from standard input: the move after the file is played.
+    launch.input = std::string("force\ne4\n") + c.command + "\ne5\nsavepos\nquit\n";
+    EngineRun run = RunEngine(launch);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    size_t message = Find(run, c.message);
+    ASSERT_NE(message, std::string::npos) << run.output;
+    EXPECT_LT(message, Find(run, "setboard rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq\n")) << run.output;
+    EXPECT_EQ(Find(run, "exiting"), std::string::npos) << run.output;
+  }
+}
+
+TEST(ConsoleSession, FifoIsACommandFile) {
+  std::string directory = MakeTemporaryDirectory();
+  std::string fifo = directory + "/commands";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // The writer waits until the engine opens the FIFO, and gives up after a while.
+  std::thread writer([&fifo] {
+    for (int tries = 0; tries < 3000; tries++) {
+      int descriptor = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (descriptor >= 0) {
+        const char text[] = "mn 7\nexit\n";
+        ssize_t written = write(descriptor, text, sizeof text - 1);
+        (void)written;
+        close(descriptor);
+        return;
+      }
+      usleep(10000);
+    }
+  });
+  EngineLaunch launch;
+  launch.working_directory = directory;
+  launch.input = "input commands\nmn 8\nquit\n";
+  EngineRun run = RunEngine(launch);
+  writer.join();
+  EXPECT_LT(Find(run, "move number set to 7"), Find(run, "move number set to 8")) << run.output;
+  EXPECT_NE(Find(run, "move number set to 8"), std::string::npos) << run.output;
   EXPECT_EQ(run.exit_code, 0);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "support/engine_run.h"
@@ -93,6 +94,52 @@ TEST(FileOutput, DevicesAndStandardOutputAreWrittenDirectly) {
   EXPECT_TRUE(PathExists("/dev/full"));
   // A file name keeps its slashes: nothing was written under a part of it.
   EXPECT_FALSE(PathExists(directory + "/dev"));
+}
+
+// An output that names a file the engine has open, whatever the name, would
+// replace it under the engine: everything written to it later would be lost.
+TEST(FileOutput, OutputsNamingAFileTheEngineHasOpenAreRefused) {
+  std::string directory = MakeTemporaryDirectory();
+  std::filesystem::create_symlink("log.001", directory + "/log.tpf");
+  std::filesystem::create_symlink("game.001", directory + "/linked_game");
+  WriteWholeFile(directory + "/commands", "savepos commands\nexit\n");
+  WriteWholeFile(directory + "/self.tpf", "personality save self\n");
+  struct Case {
+    const char* command;
+    const char* message;
+  } cases[] = {
+      {"log +3 log.001", "ERROR!  log.001 is the open log or game file, nothing written.\n"},
+      {"log +3 ./log.001", "ERROR!  ./log.001 is the open log or game file, nothing written.\n"},
+      {"log +2 linked_game", "ERROR!  linked_game is the open log or game file, nothing written.\n"},
+      {"savegame game.001", "ERROR!  game.001 is the open log or game file, nothing written.\n"},
+      {"savepos log.001", "ERROR!  log.001 is the open log or game file, nothing written.\n"},
+      {"evaluation save log", "ERROR!  log.tpf is the open log or game file, nothing written.\n"},
+      {"input commands", "ERROR!  commands is being read, nothing written.\n"},
+      {"personality load self.tpf", "ERROR!  ./self.tpf is being read, nothing written.\n"},
+  };
+  std::string input = "force\ne4\ne5\n";
+  for (const Case& c : cases) input += std::string(c.command) + "\n";
+  EngineLaunch launch;
+  launch.working_directory = directory;
+  launch.arguments = {"xboard"};
+  // The moves after the refusals still reach the game file and the log.
+  launch.input = input + "Nf3\nlog +2\nquit\n";
+  EngineRun run = RunEngine(launch);
+  EXPECT_EQ(run.exit_code, 0);
+  for (const Case& c : cases) EXPECT_NE(run.output.find(c.message), std::string::npos) << c.command << run.output;
+  EXPECT_EQ(ReadWholeFile(directory + "/game.001"), "       e4\n       e5\n      Nf3\n");
+  std::string log = ReadWholeFile(directory + "/log.001");
+  EXPECT_NE(log.find("White(2): Nf3\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("Black(2): log +2\n"), std::string::npos) << log;
+  // The tail is still that of the whole log.
+  EXPECT_NE(run.output.find("White(2): Nf3\nBlack(2): log +2\n"), std::string::npos) << run.output;
+  EXPECT_EQ(ReadWholeFile(directory + "/commands"), "savepos commands\nexit\n");
+  EXPECT_EQ(ReadWholeFile(directory + "/self.tpf"), "personality save self\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(directory + "/log.tpf"));
+  // Nothing was written beside any of them.
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) names.insert(entry.path().filename());
+  EXPECT_EQ(names, (std::set<std::string>{"commands", "game.001", "linked_game", "log.001", "log.tpf", "self.tpf"}));
 }
 
 }  // namespace

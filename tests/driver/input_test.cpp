@@ -1,3 +1,5 @@
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -79,6 +81,26 @@ TEST_F(InputLines, OverlongLinesAreCutAtTheLimitWithoutOverrun) {
   EXPECT_EQ(std::string(line), std::string(511, 'b'));
   EXPECT_EQ(TakeInputLine(1, line), -1);
   EXPECT_NE(capture.Finish().find("longer than 511 characters, cut at the limit"), std::string::npos);
+}
+
+TEST_F(InputLines, UnreadableCommandFileEndsItselfAndStandardInputGoesOn) {
+  fclose(command_source);
+  command_source = stdin;
+  strcpy(input_buffer, "mn 2\n");  // standard input's line, waiting behind the file
+  // A directory opens as a stream, but every read of it fails.
+  FILE* unreadable = fopen(std::filesystem::temp_directory_path().c_str(), "rb");
+  ASSERT_NE(unreadable, nullptr);
+  SwitchCommandSource(unreadable);
+  strcpy(input_buffer, "cut sh");  // the file's unfinished line is lost with it
+  StandardOutputCapture capture;
+  char line[command_line_size];
+  int result = TakeInputLine(1, line);
+  EXPECT_EQ(capture.Finish(), "ERROR!  input I/O stream is unreadable.\n");
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(command_source, stdin);
+  ASSERT_EQ(TakeBufferedLine(line), 1);
+  EXPECT_STREQ(line, "mn 2");
+  EXPECT_EQ(TakeBufferedLine(line), 0);
 }
 
 }  // namespace

@@ -119,6 +119,30 @@ TEST_F(PonderSession, HistoryDuringASearchListsTheGamesMoves) {
   EXPECT_EQ(engine_.Finish(5000), 0);
 }
 
+// A command whose nested command needs an idle engine waits for one: the
+// ponder search stops and the whole line runs again.
+TEST_F(PonderSession, CommandsThatSetUpOrLoadAPersonalityRunOnceThePonderSearchStops) {
+  WriteWholeFile(engine_.Directory() + "/calm.tpf", "evaluation 1 123  -> pawn value\n");
+  engine_.Send("list SP +bob personality calm.tpf");
+  std::string answer, predicted;
+  Exchange("e4", &answer, &predicted);
+  ASSERT_NE(predicted, "") << engine_.Output();
+  engine_.Send("name Bob");
+  Synchronise("ping 1", "pong 1");
+  EXPECT_EQ(Occurrences(Log(), "Loading personality file ./calm.tpf\n"), 1) << Log();
+  engine_.Send("evaluation list");
+  EXPECT_NE(engine_.WaitFor("  1  pawn value                           123"), "") << engine_.Output();
+  // The game goes on, and the engine ponders again after its next move.
+  Exchange(predicted == "d4" ? "Nf3" : "d4", &answer, &predicted);
+  ASSERT_NE(predicted, "") << engine_.Output();
+  engine_.Send("wild 7");
+  Synchronise("ping 2", "pong 2");
+  engine_.Send("savepos");
+  EXPECT_NE(engine_.WaitFor("setboard 4k3/5ppp/8/8/8/8/PPP5/3K4 w "), "") << engine_.Output();
+  EXPECT_EQ(engine_.Count("Illegal move"), 0) << engine_.Output();
+  EXPECT_EQ(engine_.Finish(5000), 0);
+}
+
 TEST(PonderPipe, RedirectedConsoleInputNeverPonders) {
   EngineLaunch launch;
   launch.input = "sd 3\ne4\nhint\nquit\n";
