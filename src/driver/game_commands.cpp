@@ -20,6 +20,11 @@ int RunNewCommand(SearchBlock* block) {
 }
 
 int RunGoCommand(SearchBlock* block) {
+  // After a mate or stalemate there is nothing to play: the result stands.
+  if (GameHasEnded(block)) {
+    AnnounceGameResult(block);
+    return 1;
+  }
   // The engine's name goes into the tag of the side it now plays.
   if ((wtm && strncmp(tag_white, "Tolven", 6) != 0) || (!wtm && strncmp(tag_black, "Tolven", 6) != 0)) {
     char swap[tag_size];
@@ -36,15 +41,16 @@ int RunPlayOtherCommand(SearchBlock* block) {
   return 1;
 }
 
-static int ChooseSideToMove(int side) {
+static int ChooseSideToMove(SearchBlock* block, int side) {
   ForgetPrediction();
-  if (wtm != side) RecordPassInHistory();
+  // No side moves again after the game has ended.
+  if (wtm != side && !GameHasEnded(block)) RecordPassInHistory();
   force_mode = 0;
   return 1;
 }
 
-int RunWhiteCommand(SearchBlock* block) { return ChooseSideToMove(1); }
-int RunBlackCommand(SearchBlock* block) { return ChooseSideToMove(0); }
+int RunWhiteCommand(SearchBlock* block) { return ChooseSideToMove(block, 1); }
+int RunBlackCommand(SearchBlock* block) { return ChooseSideToMove(block, 0); }
 
 // Goes back to move number, the side to move kept, by replaying the history from the start.
 static void ReplayGameTo(SearchBlock* block, int number) {
@@ -212,6 +218,7 @@ int RunEditCommand(SearchBlock* block) {
     RecordPassInHistory();
   }
   ForgetPrediction();
+  game_over = 0;
   RunNestedCommand(block, "savepos *");
   return 1;
 }
