@@ -317,6 +317,13 @@ bool InterfaceAcceptsMaterialClaim(SearchBlock* block);
 void SpeakWord(const char* word);
 // Writes the alarm character at the console when it is set.
 void SoundAlarm();
+// True when the side has a legal move in the game position.
+bool SideHasLegalMove(SearchBlock* block, int side);
+// 1 while the game stands at the mate or stalemate that ended it (game_over);
+// clears game_over once the board shows a position with a legal move.
+int GameHasEnded(SearchBlock* block);
+// Prints the result of the mate or stalemate on the board again and stores it.
+void AnnounceGameResult(SearchBlock* root);
 // Clears ponder_move and the previous line.
 void ForgetPrediction();
 // Text of the half-move about to be played: 2 move - 1 - side.

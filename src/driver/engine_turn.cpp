@@ -38,18 +38,23 @@ static void AnnounceMate(int value) {
 }
 
 // Claims after the engine's move, tried on the scratch plies; a claim turns the value into a draw.
-// An interface gets the result line only after the move.
-static int ClaimDrawAfterEngineMove(SearchBlock* root, Move move, int value) {
+// An interface gets the result line only after the move. *mates tells whether the move mates:
+// mate ends the game at once, so nothing is claimed after it.
+static int ClaimDrawAfterEngineMove(SearchBlock* root, Move move, int value, bool* mates) {
   root->ply_status[65] = root->ply_status[0];
   PlayMove(root, 65, move, wtm);
-  int draw = CheckRepetitionDraw(root, 66, wtm ^ 1);
-  if (draw == 1)
-    PrintDrawClaim("I claim a draw by 3-fold repetition after my move.", "1/2-1/2 {Drawn by 3-fold repetition}\n");
-  else if (draw == 2)
-    PrintDrawClaim("I claim a draw by the 50 move rule after my move.", "1/2-1/2 {Drawn by 50-move rule}\n");
-  if (draw) value = engine_state->draw_value[wtm];
-  if (CheckMaterialDraw(root, played_move_value) == 2 && InterfaceAcceptsMaterialClaim(root))
-    PrintDrawClaim("I claim a draw due to insufficient material after my move.", "1/2-1/2 {Insufficient material}\n");
+  *mates = SideIsMated(root, 66, wtm ^ 1);
+  if (!*mates) {
+    int draw = CheckRepetitionDraw(root, 66, wtm ^ 1);
+    if (draw == 1)
+      PrintDrawClaim("I claim a draw by 3-fold repetition after my move.", "1/2-1/2 {Drawn by 3-fold repetition}\n");
+    else if (draw == 2)
+      PrintDrawClaim("I claim a draw by the 50 move rule after my move.", "1/2-1/2 {Drawn by 50-move rule}\n");
+    if (draw) value = engine_state->draw_value[wtm];
+    if (CheckMaterialDraw(root, played_move_value) == 2 && InterfaceAcceptsMaterialClaim(root))
+      PrintDrawClaim("I claim a draw due to insufficient material after my move.",
+                     "1/2-1/2 {Insufficient material}\n");
+  }
   TakeBackMove(root, 65, move, wtm);
   return value;
 }
@@ -77,13 +82,17 @@ static void AnnounceEngineMove(const char* san) {
   }
 }
 
-static void AnnounceNoMove(int value) {
+// The side to move has no move: the game is over and its result is stored for the game record.
+static void AnnounceNoMove(bool mated) {
   game_over = 1;
-  if (value == -32767) {
+  if (mated) {
     LogPrint(4095, wtm ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
     CopyBoundedText(tag_result, wtm ? "0-1" : "1-0", sizeof tag_result);
     SpeakWord(" Checkmate");
-  } else if (xboard_mode) {
+    return;
+  }
+  CopyBoundedText(tag_result, "1/2-1/2", sizeof tag_result);
+  if (xboard_mode) {
     LogPrint(4095, "1/2-1/2 {stalemate}\n");
   } else {
     printf("%s", SetConsoleHighlight());
@@ -92,6 +101,8 @@ static void AnnounceNoMove(int value) {
     printf("%s", SetConsoleNormal());
   }
 }
+
+void AnnounceGameResult(SearchBlock* root) { AnnounceNoMove(KingLeftInCheck(root, wtm)); }
 
 int PlayEngineTurn(SearchBlock* root, int answered_by_ponder, int value) {
   EngineState& state = *engine_state;
@@ -117,19 +128,21 @@ int PlayEngineTurn(SearchBlock* root, int answered_by_ponder, int value) {
 
   Move move = previous_pv.pathl ? previous_pv.path_moves[1] : 0;
   if (!move) {
-    AnnounceNoMove(value);
+    AnnounceNoMove(value == -32767);
   } else {
     AnnounceMate(value);
-    value = ClaimDrawAfterEngineMove(root, move, value);
+    bool mates = false;
+    value = ClaimDrawAfterEngineMove(root, move, value, &mates);
     WeighResignAndDrawOffer(root, value);
     char san[32];
     CopyBoundedText(san, MoveToSan(root, move, 0, wtm), sizeof san);
     AnnounceEngineMove(san);
     // The interface judges a claim against the position after the move.
     SendClaimedResult();
-    if (value == 32766) {
+    if (mates) {
       LogPrint(4095, wtm ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
       CopyBoundedText(tag_result, wtm ? "1-0" : "0-1", sizeof tag_result);
+      game_over = 1;
     }
     engine_time_used = static_cast<int>(state.engine_move_end - state.engine_move_start);
     LogPrint(1, "              time used: %s\n", FormatTimeWide(engine_time_used));
@@ -140,9 +153,13 @@ int PlayEngineTurn(SearchBlock* root, int answered_by_ponder, int value) {
     game_moves_played = 1;
     if (state.target_time > 300 && log_stream) ShowBoard(log_stream, root->position);
     KeepPonderMove(root);
+    wtm ^= 1;
+    if (wtm) state.game_move_number++;
+    // A stalemating move ends the game as a mating one does.
+    if (!mates && !SideHasLegalMove(root, wtm)) AnnounceNoMove(false);
   }
 
-  wtm ^= 1;
+  // Without a move the side to move and the move number stay: the game ended.
   if (played_book_move) {
     state.moves_since_book = 0;
     predicted_count++;
@@ -150,7 +167,6 @@ int PlayEngineTurn(SearchBlock* root, int answered_by_ponder, int value) {
   } else {
     state.moves_since_book++;
   }
-  if (wtm) state.game_move_number++;
   VerifyPositionRecord(root, move, "Main(2)");
   if (kibitz_level) {
     if (state.best_change_iteration)

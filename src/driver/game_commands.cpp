@@ -31,6 +31,11 @@ int RunNewCommand(SearchBlock* block) {
 }
 
 int RunGoCommand(SearchBlock* block) {
+  // After a mate or stalemate there is nothing to play: the result stands.
+  if (GameHasEnded(block)) {
+    AnnounceGameResult(block);
+    return 1;
+  }
   // The engine's name goes into the tag of the side it now plays.
   if ((wtm && strncmp(tag_white, "Tolven", 6) != 0) || (!wtm && strncmp(tag_black, "Tolven", 6) != 0)) {
     char swap[tag_size];
@@ -49,7 +54,8 @@ int RunPlayOtherCommand(SearchBlock* block) {
 
 static int ChooseSideToMove(SearchBlock* block, int side) {
   ForgetPrediction();
-  if (wtm != side) {
+  // No side moves again after the game has ended.
+  if (wtm != side && !GameHasEnded(block)) {
     RecordPassInHistory();
     DropUnusableEnPassant(block);
   }
@@ -241,6 +247,7 @@ int RunEditCommand(SearchBlock* block) {
     RecordPassInHistory();
   }
   ForgetPrediction();
+  game_over = 0;
   RunNestedCommand(block, "savepos *");
   return 1;
 }

@@ -108,6 +108,8 @@ bool InterfaceAcceptsMaterialClaim(SearchBlock* block) {
 int ClaimDrawAfterOpponentMove(SearchBlock* block) {
   // Moves played in force mode (a game an interface replays) are no game the engine plays.
   if (force_mode) return 0;
+  // Mate ends the game at once: no draw is claimed after a mating move.
+  if (SideIsMated(block, 0, wtm ^ 1)) return 0;
   int claimed = 0;
   if (block->ply_status[0].rule50_count > 99) {
     PrintDrawClaim("I claim a draw by the 50 move rule.", "1/2-1/2 {Drawn by 50-move rule}\n");
@@ -233,6 +235,26 @@ void UpdateClocksAfterMove(int time_used, int opponent) {
     state.moves_to_control--;
   }
   AddToClock(&state.engine_clock, state.time_increment);
+}
+
+bool SideHasLegalMove(SearchBlock* block, int side) {
+  if (KingLeftInCheck(block, side)) return !SideIsMated(block, 0, side);
+  block->ply_status[65] = block->ply_status[0];
+  Move moves[max_moves_per_ply];
+  Move* end = ListQuietMoves(block, 65, side, ListCaptures(block, 65, side, moves));
+  for (Move* move = moves; move < end; move++) {
+    PlayMove(block, 65, *move, side);
+    bool legal = !KingLeftInCheck(block, side);
+    TakeBackMove(block, 65, *move, side);
+    if (legal) return true;
+  }
+  return false;
+}
+
+int GameHasEnded(SearchBlock* block) {
+  // A board changed since (set up, read, edited, taken back) holds a game that goes on.
+  if (game_over && SideHasLegalMove(block, wtm)) game_over = 0;
+  return game_over;
 }
 
 void ForgetPrediction() {

@@ -32,6 +32,8 @@ static void AnswerPendingPing(SearchBlock* root) {
 static int Ponder(SearchBlock* root, PonderState* ponder) {
   EngineState& state = *engine_state;
   if ((state.game_move_number == 1 && wtm) || position_refused) return 0;
+  // Nothing is left to ponder on once the game has ended.
+  if (GameHasEnded(root)) return 0;
   ponder->result = PonderOpponentReply(wtm);
   if (ponder->result == 1) ponder->carried_value = state.last_root_value;
   if (ponder->result == 2) {

@@ -37,6 +37,8 @@ void ResetForNewGame(int snapshot_only) {
   if (xboard_mode) printf("tellicsnoalias set 1 Tolven v%s (%d cpus)\n", version_text, cpus);
   fflush(stdout);
   game_over = 0;
+  // The result of the finished game is no part of the next one's record.
+  CopyBoundedText(tag_result, "*", tag_size);
   book_learn_count = 0;
   state.moves_since_book = 0;
   ponder_move = 0;

@@ -12,6 +12,13 @@ int KingLeftInCheck(SearchBlock* block, int side) {
   return SideAttacksSquare(block, king_square, side ^ 1);
 }
 
+int SideIsMated(SearchBlock* block, int ply, int side) {
+  if (!KingLeftInCheck(block, side)) return 0;
+  // Evasions are listed legal: none is made, so this works at the last scratch ply too.
+  Move evasions[max_moves_per_ply];
+  return ListEvasions(block, ply, side, evasions) == evasions;
+}
+
 static bool PositionRepeats(SearchBlock* block, int ply, int wtm) {
   int rule50 = block->ply_status[ply].rule50_count;
   int count = std::min(block->repetition_count[wtm], 128);
@@ -125,6 +132,13 @@ int SearchLaterMove(SearchBlock* block, int alpha, int beta, int wtm, int depth,
   return value;
 }
 
+// The side to move has no legal move: mated or stalemated.
+static int NoMoveValue(SearchBlock* block, int alpha, int beta, int wtm, int ply, int in_check) {
+  int value = in_check ? ply - 32768 : engine_state->draw_value[wtm];
+  if (alpha <= value && value < beta) SetLeafPv(block, ply, 0);
+  return value;
+}
+
 int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int ply, int do_null) {
   EngineState& s = *engine_state;
   CountNode(block);
@@ -142,6 +156,9 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
     return SearchCaptures(block, alpha, beta, wtm, ply);
 
   if (block->ply_status[ply].rule50_count > 99 || PositionRepeats(block, ply, wtm)) {
+    // The move that reaches the fifty-move limit may mate: the mate counts, not the draw.
+    if (block->ply_status[ply].rule50_count > 99 && SideIsMated(block, ply, wtm))
+      return NoMoveValue(block, alpha, beta, wtm, ply, 1);
     int value = s.draw_value[wtm];
     if (value < beta) SetLeafPv(block, ply, 0);
     return value;
@@ -305,11 +322,7 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
     }
   }
 
-  if (searched == 0) {
-    int value = in_check ? ply - 32768 : s.draw_value[wtm];
-    if (alpha <= value && value < beta) SetLeafPv(block, ply, 0);
-    return value;
-  }
+  if (searched == 0) return NoMoveValue(block, alpha, beta, wtm, ply, in_check);
   if (alpha == original_alpha) {
     StoreEntry(block, ply, wtm, depth, alpha, bound_upper, threat, 0);
   } else {

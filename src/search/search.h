@@ -194,6 +194,8 @@ int SearchCaptures(SearchBlock* block, int alpha, int beta, int wtm, int ply);
 int ExtendOrReduce(SearchBlock* block, int wtm, int ply, int depth, int threat);
 // 1 when the side that just moved at ply left its own king attacked.
 int KingLeftInCheck(SearchBlock* block, int side);
+// 1 when the side to move at ply is in check without a legal reply.
+int SideIsMated(SearchBlock* block, int ply, int side);
 
 // ---- Root list and root search -----------------------------------------
 void PrepareRootList(int wtm);

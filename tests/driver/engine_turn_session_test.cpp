@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/engine_run.h"
 #include "support/engine_session.h"
@@ -64,6 +65,92 @@ TEST(EngineTurnSession, FiftyMoveLimitReachedByTheEngineIsClaimedAfterItsMove) {
   EXPECT_EQ(out.rfind("move ", claim), out.rfind('\n', claim - 2) + 1) << out;
   EXPECT_EQ(engine.Count("Illegal move"), 0) << out;
   EXPECT_EQ(engine.Finish(), 0);
+}
+
+// 99 quiet half-moves from "r7/8/8/8/8/6k1/8/7K w": white's king steps between h1 and g1 while black's
+// rook walks the files a to e rank by rank and back, so no position comes a third time. The rook
+// ends on a5 with black to move: Ra1 mates on the hundredth half-move.
+std::vector<std::string> QuietHalfMovesToTheLimit() {
+  std::vector<std::string> walk;
+  for (int rank = 8; rank >= 2; rank--)
+    for (int i = 0; i < 5; i++) walk.push_back(std::string(1, "abcde"[rank % 2 ? 4 - i : i]) + char('0' + rank));
+  for (int i = static_cast<int>(walk.size()) - 2; i >= 0; i--) walk.push_back(walk[i]);
+  std::vector<std::string> moves;
+  for (int i = 0; i < 50; i++) {
+    moves.push_back(i % 2 ? "Kh1" : "Kg1");
+    if (i < 49) moves.push_back("R" + walk[i + 1]);
+  }
+  return moves;
+}
+
+// The last line of a text of whole lines, for WaitFor, which matches one line.
+std::string LastLine(const std::string& text) {
+  std::string lines = text.substr(0, text.size() - 1);
+  return lines.substr(lines.rfind('\n') + 1);
+}
+
+TEST(EngineTurnSession, MateOnTheHundredthQuietHalfMoveIsNoFiftyMoveDraw) {
+  struct Case {
+    std::vector<const char*> lines;
+    const char* result;  // the first result line after them
+    bool drawn;
+  } cases[] = {
+      {{"go"}, "move Ra1#\n0-1 {Black mates}\n", false},                  // the engine mates
+      {{"playother", "Ra1"}, "0-1 {Black mates}\n", false},               // the opponent mates
+      {{"playother", "Ra4"}, "1/2-1/2 {Drawn by 50-move rule}\n", true},  // a quiet move is a draw
+  };
+  for (const Case& c : cases) {
+    EngineSession engine;
+    OpenForcedGame(engine);
+    engine.Send("setboard r7/8/8/8/8/6k1/8/7K w - - 0 1");
+    for (const std::string& move : QuietHalfMovesToTheLimit()) engine.Send(move);
+    Sync(engine, 1);
+    size_t start = engine.Output().size();
+    EXPECT_EQ(engine.Count("1/2-1/2"), 0) << engine.Output();
+    for (const char* line : c.lines) engine.Send(line);
+    ASSERT_NE(engine.WaitFor(LastLine(c.result)), "") << engine.Output();
+    Sync(engine, 2);
+    std::string after = engine.Output().substr(start);
+    size_t result = after.find(c.result);
+    ASSERT_NE(result, std::string::npos) << after;
+    EXPECT_EQ(after.find("1/2-1/2"), c.drawn ? result : std::string::npos) << after;
+    EXPECT_EQ(engine.Count("Illegal move"), 0) << after;
+    EXPECT_EQ(engine.Finish(), 0);
+  }
+}
+
+TEST(EngineTurnSession, AfterAMateOrStalemateNothingIsPlayed) {
+  struct Case {
+    const char* position;  // the engine's only sensible move ends the game
+    const char* ending;
+    const char* result;
+    const char* refused[2];  // one move of each side
+    bool drawn;
+  } cases[] = {
+      {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", "move Rd8#\n1-0 {White mates}\n", "1-0 {White mates}\n",
+       {"Rd7", "Kh8"}, false},
+      // In check, white's one legal move takes the rook and leaves black's king no square.
+      {"7k/8/Q5r1/8/8/8/5P1P/5RKR w - - 0 1", "move Qxg6\n1/2-1/2 {stalemate}\n", "1/2-1/2 {stalemate}\n",
+       {"Qg7", "Kh7"}, true},
+  };
+  for (const Case& c : cases) {
+    EngineSession engine;
+    OpenForcedGame(engine);
+    engine.Send(std::string("setboard ") + c.position);
+    engine.Send("go");
+    ASSERT_NE(engine.WaitFor(LastLine(c.result)), "") << engine.Output();
+    for (const char* move : c.refused) engine.Send(move);
+    // "go" only repeats the result; "black" and "white" pass no move.
+    for (const char* line : {"go", "black", "white", "go"}) engine.Send(line);
+    Sync(engine, 1);
+    const std::string& out = engine.Output();
+    EXPECT_NE(out.find(c.ending), std::string::npos) << out;
+    for (const char* move : c.refused) EXPECT_EQ(engine.Count(std::string("Illegal move: ") + move + "\n"), 1) << out;
+    EXPECT_EQ(engine.Count(c.result), 3) << out;
+    EXPECT_EQ(engine.Count("move "), 1) << out;
+    EXPECT_EQ(engine.Count("1/2-1/2"), c.drawn ? 3 : 0) << out;
+    EXPECT_EQ(engine.Finish(), 0);
+  }
 }
 
 TEST(EngineTurnSession, InsufficientMaterialIsClaimedOnlyWhereNoMateExists) {

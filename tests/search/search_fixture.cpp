@@ -41,9 +41,10 @@ void SearchTest::TearDown() {
   BoardTest::TearDown();
 }
 
-int SearchTest::SearchFen(const std::string& fen, int depth, int display_mask) {
+int SearchTest::SearchFen(const std::string& fen, int depth, int display_mask, int rule50_count) {
   SetUpFen(fen);
   SearchBlock* root = Root();
+  root->ply_status[0].rule50_count = static_cast<uint8_t>(rule50_count);
   root->ply_status[1] = root->ply_status[0];
   engine_state->display_mask = display_mask;
   search_depth_limit = depth;

@@ -94,6 +94,25 @@ TEST_F(MateSearch, FindsMatesWithTheirScores) {
   }
 }
 
+TEST_F(MateSearch, MateOnTheHundredthQuietHalfMoveIsNoFiftyMoveDraw) {
+  struct Case {
+    const char* fen;
+    int rule50_count;
+    bool mate;  // else every line ends in the fifty-move draw
+  } cases[] = {
+      {"8/8/8/r7/8/6k1/8/7K b - -", 99, true},   // Ra1# is the hundredth half-move
+      {"8/8/8/r7/8/6k1/8/7K b - -", 100, true},  // past the limit mate still counts
+      {"8/8/8/r7/6k1/8/8/7K b - -", 99, false},  // Ra1+ lets the king out: a draw
+  };
+  for (const Case& c : cases) {
+    int value = SearchFen(c.fen, 12, 0, c.rule50_count);
+    EXPECT_EQ(value, c.mate ? 32766 : engine_state->draw_value[wtm]) << c.fen << " " << c.rule50_count;
+    if (c.mate) {
+      EXPECT_EQ(BestMoveText(), "Ra1#") << c.fen;
+    }
+  }
+}
+
 TEST_F(MateSearch, DepthLimitEndsAtItsIteration) {
   engine_state->noise_nodes = 0;
   SearchFen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -", 5, 4);
