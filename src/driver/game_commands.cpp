@@ -128,6 +128,8 @@ int RunResetCommand(SearchBlock* block) {
   ForgetPrediction();
   last_mate_value = 0;
   game_over = 0;
+  // A game taken back goes on: its result is open again.
+  CopyBoundedText(tag_result, "*", tag_size);
   ReplayGameTo(block, number);
   return 1;
 }

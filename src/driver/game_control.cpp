@@ -252,8 +252,9 @@ bool SideHasLegalMove(SearchBlock* block, int side) {
 }
 
 int GameHasEnded(SearchBlock* block) {
-  // A board changed since (set up, read, edited, taken back) holds a game that goes on.
-  if (game_over && SideHasLegalMove(block, wtm)) game_over = 0;
+  // The board decides: one changed since (set up, read, edited, taken back) holds a game
+  // that goes on, and a mate played in force mode ends the game as one the engine saw.
+  game_over = !SideHasLegalMove(block, wtm);
   return game_over;
 }
 

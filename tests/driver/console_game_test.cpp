@@ -1,14 +1,13 @@
 // Games played through the real program: moves, claims, take-backs, set-up and the board editor.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/engine_run.h"
 #include "support/engine_session.h"
+#include "support/pgn_extract.h"
 
 namespace {
 
@@ -287,37 +286,6 @@ TEST(ConsoleGame, WildSevenAndTheHistoryAfterNew) {
   EXPECT_TRUE(PathExists(session.directory + "/game.002"));
 }
 
-// The independent PGN reader, or "" when it is not installed.
-std::string PgnExtractPath() {
-  if (PathExists("/usr/games/pgn-extract")) return "/usr/games/pgn-extract";
-  FILE* found = popen("command -v pgn-extract 2>/dev/null", "r");
-  if (!found) return "";
-  char path[512] = "";
-  if (!fgets(path, sizeof path, found)) path[0] = 0;
-  pclose(found);
-  std::string text = path;
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-  return text;
-}
-
-// The first three fields (placement, side, castling) of the position after a game's last move, as
-// pgn-extract reads the game; "" when it could not read it all.
-std::string FinalPositionByPgnExtract(const std::string& reader, const std::string& pgn_file) {
-  std::string command = reader + " -s -F " + pgn_file + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return "";
-  std::string output;
-  char chunk[4096];
-  for (size_t count; (count = fread(chunk, 1, sizeof chunk, pipe)) > 0;) output.append(chunk, count);
-  if (pclose(pipe) != 0 || output.find("Failed") != std::string::npos) return "";
-  size_t at = output.find("{ \"");
-  if (at == std::string::npos) return "";
-  std::istringstream fields(output.substr(at + 3));
-  std::string placement, side, castling;
-  fields >> placement >> side >> castling;
-  return placement + " " + side + " " + castling;
-}
-
 TEST(ConsoleGame, NothingIsPlayedAfterAMateOrAStalemate) {
   const char* fool = "1. f3 e5 2. g4 *\n";
   const char* stalemate = "1. e3 a5 2. Qh5 Ra6 3. Qxa5 h5 4. h4 Rah6 5. Qxc7 f6 6. Qxd7+ Kf7 7. Qxb7 Qd3 "
@@ -342,11 +310,11 @@ TEST(ConsoleGame, NothingIsPlayedAfterAMateOrAStalemate) {
        "5bnr/4p1pq/4Qpkr/7p/7P/4P3/PPPP1PP1/RNB1KBNR b KQ",
        "2Q2bnr/4p1pq/5pkr/7p/7P/4P3/PPPP1PP1/RNB1KBNR w KQ"},
   };
-  std::string reader = PgnExtractPath();
+  bool reader = !FindPgnExtract().empty();
   for (const Case& c : cases) {
     std::string lines = std::string("read opening.pgn\n") + c.ending + "\n";
     for (const char* move : c.refused) lines += std::string(move) + "\n";
-    lines += "go\nsavegame end.pgn\nsavepos\nundo\nsavepos\nnew\nsavegame new.pgn\n";
+    lines += "go\nsavegame end.pgn\nsavepos\nundo\nsavepos\nsavegame undone.pgn\nnew\nsavegame new.pgn\n";
     Session session("input game\n", {}, {{"opening.pgn", c.opening}, {"game", lines}});
     const std::string& out = session.run.output;
     // At the end and once more for "go"; the side to move stays, so every move is refused.
@@ -360,13 +328,12 @@ TEST(ConsoleGame, NothingIsPlayedAfterAMateOrAStalemate) {
     std::string pgn = ReadWholeFile(session.directory + "/end.pgn");
     ASSERT_GT(pgn.size(), strlen(c.movetext_end)) << out;
     EXPECT_EQ(pgn.substr(pgn.size() - strlen(c.movetext_end)), c.movetext_end) << pgn;
-    // The next game starts without a result.
-    EXPECT_NE(ReadWholeFile(session.directory + "/new.pgn").find("[Result \"*\"]\n"), std::string::npos);
-    if (!reader.empty()) {
-      EXPECT_EQ(FinalPositionByPgnExtract(reader, session.directory + "/end.pgn"), c.final_position) << pgn;
-    }
+    // A game taken back goes on, and the next game starts without a result.
+    for (const char* file : {"/undone.pgn", "/new.pgn"})
+      EXPECT_NE(ReadWholeFile(session.directory + file).find("[Result \"*\"]\n"), std::string::npos) << file;
+    if (reader) ExpectPgnExtractReplays(session.directory + "/end.pgn", {FourFenFields(c.final_position)});
   }
-  if (reader.empty()) GTEST_SKIP() << "pgn-extract is not installed: the saved games were not read back";
+  if (!reader) GTEST_SKIP() << "pgn-extract is not installed: the saved games were not read back";
 }
 
 TEST(ConsoleGame, ConsolePromptsAndTheEndOfInput) {

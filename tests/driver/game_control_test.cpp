@@ -7,11 +7,6 @@ namespace {
 
 class GameControl : public CommandTest {
  protected:
-  // The claims first ask whether the side to move is mated.
-  void SetUp() override {
-    CommandTest::SetUp();
-    BuildBoardTables();
-  }
   SearchBlock* root() { return engine_state->search_blocks[0]; }
   // Piece material without pawns, as the counters hold it.
   void SetMaterial(int white, int black, int white_bishops = 0, int black_bishops = 0, int balance = 0) {
