@@ -389,6 +389,9 @@ extern char* special_personality_paths[player_list_size];
 // Set in xboard mode when "setboard" or "edit" refused a position: the
 // interface's moves are refused until the next new game or set-up.
 extern int position_refused;
+// The interface's moves have no position to be played in once a set-up was refused:
+// true (and the move answered as illegal) then.
+bool RefuseMoveInRefusedPosition();
 
 // ---- Board editor ------------------------------------------------------
 // 1 when the position set up was refused (the initial position replaces it).

@@ -52,8 +52,7 @@ static void DropStalePonderAnswer(SearchBlock* root, PonderState* ponder, Move p
     ponder->result = 0;
 }
 
-// The interface's moves have no position to be played in once a set-up was refused.
-static bool RefuseMoveInRefusedPosition() {
+bool RefuseMoveInRefusedPosition() {
   if (!position_refused) return false;
   LogPrint(4095, "Illegal move: %s\n", tokens[0]);
   return true;

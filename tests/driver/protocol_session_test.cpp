@@ -261,6 +261,9 @@ TEST(ProtocolSession, RefusedPositionRefusesMovesUntilTheNextSetUp) {
   ASSERT_NE(engine.WaitFor("tellusererror Illegal position"), "") << engine.Output();
   engine.Send("d4");
   ASSERT_NE(engine.WaitFor("Illegal move: d4"), "") << engine.Output();
+  // Analysis takes no move there either.
+  for (const char* line : {"analyze", "Nf3", "exit"}) engine.Send(line);
+  ASSERT_NE(engine.WaitFor("Illegal move: Nf3"), "") << engine.Output();
   // Each of "new", "setboard" and "edit" sets up a position the moves are played in again.
   const struct {
     std::vector<std::string> set_up;
@@ -278,7 +281,7 @@ TEST(ProtocolSession, RefusedPositionRefusesMovesUntilTheNextSetUp) {
     engine.Send(c.move);
     EXPECT_EQ(SavedPosition(engine), c.position) << c.move << engine.Output();
   }
-  EXPECT_EQ(engine.Count("Illegal move"), 3) << engine.Output();
+  EXPECT_EQ(engine.Count("Illegal move"), 4) << engine.Output();
   EXPECT_EQ(engine.Finish(), 0);
   // At the console a refused position is only reported.
   EngineRun run = RunEngine({{}, "setboard 8/8/8/8/8/8/8/8 w - - 0 1\n"});
