@@ -82,6 +82,9 @@ int RunLevelCommand(SearchBlock* block) {
   }
   PrintIncrement(state.time_increment);
   state.control_time = state.second_control_time = state.engine_clock = state.opponent_clock = control;
+  // An interface sends either a clock control or a time per move: an earlier
+  // "st" would otherwise spend this control's time move by move.
+  if (xboard_mode) state.fixed_move_time = 0;
   ApplyAdaptiveTableSizes(block);
   return 1;
 }

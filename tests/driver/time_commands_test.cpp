@@ -49,6 +49,16 @@ TEST_F(TimeCommands, LevelInWholeMinutesAndInMinutesAndSeconds) {
   EXPECT_EQ(capture.Finish(), "usage:  level <nmoves> <stime> <inc>\n");
 }
 
+TEST_F(TimeCommands, InterfaceLevelEndsATimePerMoveTheConsoleKeepsIt) {
+  StandardOutputCapture capture;
+  for (int xboard : {1, 0}) {
+    xboard_mode = xboard;
+    Run("st 2");
+    Run("level 40 5 0");
+    EXPECT_EQ(engine_state->fixed_move_time, xboard ? 0 : 200) << xboard;
+  }
+}
+
 TEST_F(TimeCommands, ConsoleTimeControlInMinutes) {
   EngineState& s = *engine_state;
   StandardOutputCapture capture;
