@@ -31,6 +31,8 @@ export PATH=/usr/games:$PATH
 long_games=$(( games / 3 > 2 ? games / 3 : 2 ))
 half_games=$(( games / 2 > 2 ? games / 2 : 2 ))
 
+# At a fixed time per move the other opponents overstep xboard's limit
+# themselves within a few moves, so fairymax plays those matches.
 # name | opponent command | UCI (1) or not | games | xboard time, ponder and variant options
 # A variant match starts from xboard's own positions, not from the opening lines.
 all_matches=(
@@ -45,9 +47,9 @@ all_matches=(
   "glaurung-10s-noponder|glaurung|1|$games|-tc 0:10 -inc 0.1 -xponder"
   "glaurung-10s-ponder|glaurung|1|$games|-tc 0:10 -inc 0.1 -ponder"
   "fairymax-st1-noponder|fairymax|0|$half_games|-searchTime 0:01 -xponder"
-  "glaurung-st1-ponder|glaurung|1|$half_games|-searchTime 0:01 -ponder"
-  "phalanx-st3-noponder|phalanx -l-|0|$long_games|-searchTime 0:03 -xponder"
-  "toga2-st3-ponder|toga2|1|$long_games|-searchTime 0:03 -ponder"
+  "fairymax-st1-ponder|fairymax|0|$half_games|-searchTime 0:01 -ponder"
+  "fairymax-st3-noponder|fairymax|0|$long_games|-searchTime 0:03 -xponder"
+  "fairymax-st3-ponder|fairymax|0|$long_games|-searchTime 0:03 -ponder"
   "fairymax-nocastle-10s-ponder|fairymax|0|$long_games|-variant nocastle -tc 0:10 -inc 0.1 -ponder"
 )
 matches=()

@@ -4,6 +4,15 @@
 
 namespace {
 
+// Sudden death at 1.5 seconds with a 10 second increment: a 5 second target
+// and a hard limit of 0.75 seconds.
+void SetLowClockWithLargeIncrement(EngineState& s) {
+  s.sudden_death = 1;
+  s.time_increment = 1000;
+  s.moves_since_book = 5;
+  s.engine_clock = s.opponent_clock = 150;
+}
+
 class TimeBudget : public EngineStateTest {
  protected:
   void SetUp() override {
@@ -125,10 +134,7 @@ TEST_F(TimeBudget, FixedTimeStopsShortOfTheLimit) {
 // large increment it keeps within the move's hard limit.
 TEST_F(TimeBudget, BookSearchKeepsTheHardLimit) {
   EngineState& s = *engine_state;
-  s.sudden_death = 1;
-  s.time_increment = 1000;
-  s.moves_since_book = 5;
-  s.engine_clock = s.opponent_clock = 150;
+  SetLowClockWithLargeIncrement(s);
   Budget();
   EXPECT_EQ(s.target_time, 500);
   EXPECT_EQ(s.hard_time, 75);
@@ -245,12 +251,8 @@ TEST_F(CheckInterval, FollowsTheTimeThatCounts) {
     EXPECT_EQ(IntervalAfterSearch(), c.interval) << c.fixed;
   }
   s.fixed_move_time = 0;
-  // Sudden death at 1.5 seconds with a 10 second increment: the hard limit of
-  // 0.75 seconds, not the 5 second target, sets the interval.
-  s.sudden_death = 1;
-  s.time_increment = 1000;
-  s.moves_since_book = 5;
-  s.engine_clock = s.opponent_clock = 150;
+  // At a low clock the hard limit, not the far longer target, sets the interval.
+  SetLowClockWithLargeIncrement(s);
   EXPECT_EQ(IntervalAfterSearch(), 50000);
   s.engine_clock = s.opponent_clock = 180000;
   s.time_increment = 0;
