@@ -1,32 +1,41 @@
 #!/bin/bash
 # Matches of Tolven against Debian's chess engines under a real xboard, run
 # without a display: several opponents (two of them UCI engines through
-# polyglot), an incremental blitz and a longer control, pondering off and on,
-# every game from one of the opening lines of scripts/openings.pgn (each line
-# played with both colours). A few matches run at once. Afterwards every game
-# is listed with its ending, and the saved games and xboard's debug log are
-# checked for Tolven's faults: false claims, losses on time, illegal moves,
-# crashes, lines an interface reports as errors. An opponent's own crash is
-# listed apart. Not part of CI: it takes about half an hour.
+# polyglot), an incremental blitz, a longer control and a fixed time per move
+# (xboard's -searchTime, 1 s and 3 s), pondering off and on, every game from one
+# of the opening lines of scripts/openings.pgn (each line played with both
+# colours), and a match in the "nocastle" variant from xboard's shuffled
+# positions. A few matches run at once. Afterwards every game is listed with its
+# ending, and the saved games and xboard's debug log are checked for Tolven's
+# faults: false claims, losses on time, illegal moves, crashes, lines an
+# interface reports as errors. An opponent's own crash is listed apart. For the
+# fixed-time matches the longest time Tolven took for a move is shown, measured
+# by xboard from the move it sent to Tolven's answer. Not part of CI: all of it
+# takes about an hour; a pattern picks matches by name (e.g. "-st" or "nocastle").
 #
-# usage: scripts/xboard-match.sh [blitz games per match] [work directory] [matches at once]
+# usage: scripts/xboard-match.sh [blitz games per match] [work directory] [matches at once] [name pattern]
 set -u
 
 games=${1:-12}
 here=$(cd "$(dirname "$0")/.." && pwd)
 work=${2:-$here/build/xboard-match}
 parallel=${3:-6}
+pattern=${4:-.}
 engine=$here/build/tolven
 openings=$here/scripts/openings.pgn
 xboard=/usr/games/xboard
 # polyglot and the engines live here
 export PATH=/usr/games:$PATH
 
-# The longer control plays a third of the games.
+# The longer control and 3 s a move play a third of the games, 1 s a move half.
 long_games=$(( games / 3 > 2 ? games / 3 : 2 ))
+half_games=$(( games / 2 > 2 ? games / 2 : 2 ))
 
-# name | opponent command | UCI (1) or not | games | xboard time and ponder options
-matches=(
+# At a fixed time per move the other opponents overstep xboard's limit
+# themselves within a few moves, so fairymax plays those matches.
+# name | opponent command | UCI (1) or not | games | xboard time, ponder and variant options
+# A variant match starts from xboard's own positions, not from the opening lines.
+all_matches=(
   "fairymax-1m-ponder|fairymax|0|$long_games|-tc 1 -inc 0.6 -ponder"
   "phalanx-1m-noponder|phalanx -l-|0|$long_games|-tc 1 -inc 0.6 -xponder"
   "hoichess-1m-ponder|hoichess -x|0|$long_games|-tc 1 -inc 0.6 -ponder"
@@ -37,7 +46,20 @@ matches=(
   "toga2-10s-ponder|toga2|1|$games|-tc 0:10 -inc 0.1 -ponder"
   "glaurung-10s-noponder|glaurung|1|$games|-tc 0:10 -inc 0.1 -xponder"
   "glaurung-10s-ponder|glaurung|1|$games|-tc 0:10 -inc 0.1 -ponder"
+  "fairymax-st1-noponder|fairymax|0|$half_games|-searchTime 0:01 -xponder"
+  "fairymax-st1-ponder|fairymax|0|$half_games|-searchTime 0:01 -ponder"
+  "fairymax-st3-noponder|fairymax|0|$long_games|-searchTime 0:03 -xponder"
+  "fairymax-st3-ponder|fairymax|0|$long_games|-searchTime 0:03 -ponder"
+  "fairymax-nocastle-10s-ponder|fairymax|0|$long_games|-variant nocastle -tc 0:10 -inc 0.1 -ponder"
 )
+matches=()
+for match in "${all_matches[@]}"; do
+  [[ ${match%%|*} =~ $pattern ]] && matches+=("$match")
+done
+if [ ${#matches[@]} -eq 0 ]; then
+  echo "no match is named like: $pattern" >&2
+  exit 2
+fi
 
 for program in "$engine" "$xboard" "$openings" "$(command -v xvfb-run)" "$(command -v polyglot)"; do
   if [ ! -e "$program" ]; then
@@ -75,11 +97,12 @@ run_match() {
   local index=$1 name=$2 opponent=$3 uci=$4 count=$5 options=$6 dir=$work/$2
   mkdir -p "$dir/tolven" "$dir/opponent"
   rotate_openings $((index * 5)) >"$dir/openings.pgn"
-  local protocol=()
+  local protocol=() start=()
   [ "$uci" = 1 ] && protocol=(-sUCI)
+  [[ $options == *-variant* ]] || start=(-lgf "$dir/openings.pgn" -lgi -2 -rewindIndex "$opening_count")
   # shellcheck disable=SC2086
   setsid xvfb-run -a "$xboard" -fcp "$engine" -fd "$dir/tolven" -scp "$opponent" -sd "$dir/opponent" \
-    "${protocol[@]}" -matchGames "$count" -lgf "$dir/openings.pgn" -lgi -2 -rewindIndex "$opening_count" \
+    "${protocol[@]}" -matchGames "$count" "${start[@]}" \
     -matchPause 1000 -autoflag -firstScoreAbs true $options -saveGameFile "$dir/games.pgn" -noGUI \
     -debug -nameOfDebugFile "$dir/xboard-debug.txt" >"$dir/xboard.txt" 2>&1 &
   local leader=$!
@@ -193,6 +216,25 @@ for match in "${matches[@]}"; do
     grep -h "<first : " "$dir/xboard-debug.txt" | grep -iE "illegal|error|unrecognized|false" | head -5 |
       sed 's/^/     /'
     failures=$((failures + 1))
+  fi
+  if [[ $options =~ -searchTime\ ([0-9]+):([0-9]+) ]]; then
+    allowed=$(( (10#${BASH_REMATCH[1]} * 60 + 10#${BASH_REMATCH[2]}) * 1000 ))
+    # From the last line xboard sent Tolven before its move (the opponent's move
+    # or "go"; not the setting lines) to Tolven's "move", in xboard's milliseconds.
+    read -r answers longest over < <(awk -v allowed="$allowed" '
+      /^[0-9]+ >first : / {
+        if ($4 !~ /^(ping|time|otime|post|nopost|hard|easy|random|computer|name|rating|level|st|sd|accepted|rejected|new|force|variant|setboard|result)$/) sent = $1
+      }
+      /^[0-9]+ <first : move / && sent != "" {
+        taken = $1 - sent; answers++
+        if (taken > longest) longest = taken
+        if (taken >= allowed) over++
+        sent = ""
+      }
+      END { printf "%d %d %d\n", answers, longest, over }
+    ' "$dir/xboard-debug.txt")
+    echo "   Tolven's answers: $answers, the longest ${longest} ms, at or over the ${allowed} ms allowed: $over"
+    [ "$over" -ne 0 ] && failures=$((failures + 1))
   fi
   claims=$(grep -h "<first : " "$dir/xboard-debug.txt" | grep -cE "^[0-9]+ <first : (1-0|0-1|1/2-1/2) ")
   offers=$(grep -h "<first : " "$dir/xboard-debug.txt" | grep -c "offer draw")

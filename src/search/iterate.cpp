@@ -62,18 +62,33 @@ static void SetNodeInterval(SearchBlock* root) {
   int threads = std::max(s.thread_limit, 1);
   int64_t n;
   if (!analysis_active) {
-    n = std::max<int64_t>(s.last_nps / threads, 50000);
-    if (s.target_time <= 50)
+    int64_t rate = std::max<int64_t>(s.last_nps / threads, 50000);
+    // A hard limit below the target (a low clock) is the time that counts.
+    int budget = std::min(s.target_time, s.hard_time);
+    n = rate;
+    if (budget <= 50)
       n /= 100;
-    else if (s.target_time <= 100)
+    else if (budget <= 100)
       n /= 20;
-    else if (s.target_time <= 300)
+    else if (budget <= 300)
       n /= 10;
+    // A check at least five times within the margin short of a fixed time.
+    if (s.fixed_move_time) n = std::min(n, rate * std::max(FixedTimeMargin(s.fixed_move_time) / 5, 1) / 100);
   } else {
     n = std::min<int64_t>(s.last_nps / threads, 50000);
   }
   if (search_nodes_limit) n = static_cast<int64_t>(search_nodes_limit) - static_cast<int64_t>(root->node_count);
   SetCheckInterval(n);
+}
+
+// The time the set-up took (the book, the root list, clearing the hash table)
+// is the move's too: the budget, counted from the first iteration, is cut by it.
+static void ChargeSetUpTime(uint32_t asked) {
+  EngineState& s = *engine_state;
+  int spent = static_cast<int>(s.search_start_time - asked);
+  if (spent <= 0) return;
+  s.target_time = std::max(s.target_time - spent, 1);
+  s.hard_time -= spent;
 }
 
 static void PrintPassHead(int category, int iteration, uint32_t elapsed, const char* mark, int wtm) {
@@ -178,7 +193,7 @@ int DeepenIteratively(int wtm, int search_type, int root_list_ready) {
   played_book_move = 0;
   s.out_of_time = 0;
   s.stop_search = 0;
-  s.engine_move_start = s.search_start_time = s.elapsed_base = ClockCentiseconds();
+  uint32_t asked = s.engine_move_start = s.search_start_time = s.elapsed_base = ClockCentiseconds();
   s.root_side = wtm;
   RefreshHashBeforeSearch(root);
   s.best_change_iteration = 0;
@@ -234,6 +249,7 @@ int DeepenIteratively(int wtm, int search_type, int root_list_ready) {
     s.out_of_time = 0;
     s.stop_search = 0;
     s.engine_move_start = s.search_start_time = s.elapsed_base = ClockCentiseconds();
+    ChargeSetUpTime(asked);
     root->pv_lines[0] = previous_pv;
     if (s.current_iteration == 1) {
       s.root_window_low = s.root_best_value = -infinity_score;
@@ -267,8 +283,10 @@ int DeepenIteratively(int wtm, int search_type, int root_list_ready) {
         s.show_pv = root->node_count > static_cast<uint64_t>(s.noise_nodes);
         if (s.stop_search || s.out_of_time) break;
         uint32_t elapsed = Elapsed();
+        // The raised target never passes the hard limit.
         if (5 * s.target_time / 8 < static_cast<int>(elapsed) && static_cast<int>(elapsed) < s.target_time)
-          s.target_time = static_cast<int>(elapsed) + s.target_time / 4;
+          s.target_time =
+              std::max(s.target_time, std::min(static_cast<int>(elapsed) + s.target_time / 4, s.hard_time));
         RootEntry& first = s.root_list[0];
         if (value >= s.root_window_high) {
           first.status |= NextBit(first.status, 0x08);
@@ -326,9 +344,10 @@ int DeepenIteratively(int wtm, int search_type, int root_list_ready) {
       for (int i = 0; i < s.root_list_count; i++) s.root_list[i].nodes = 0;
       uint32_t elapsed = Elapsed();
       s.last_nps = elapsed <= 10 ? 1000000 : static_cast<int32_t>(root->node_count * 100 / elapsed);
-      if (!stopped && value != -32767 &&
-          (s.show_pv || streak >= test_exit_count || value > mate_threshold || root->pv_lines[0].path_end == 2))
-        ShowPvLine(root, 5, wtm, static_cast<int>(elapsed), value, &root->pv_lines[0]);
+      // A mate, a tablebase line or a solved test position is shown however few nodes it took.
+      bool must_show = streak >= test_exit_count || value > mate_threshold || root->pv_lines[0].path_end == 2;
+      if (!stopped && value != -32767 && (s.show_pv || must_show))
+        ShowPvLine(root, 5, wtm, static_cast<int>(elapsed), value, &root->pv_lines[0], must_show);
       s.root_window_low = s.root_best_value = value - 40;
       s.root_window_high = value + 40;
 

@@ -20,7 +20,7 @@ static bool MoveInLine(const PvRecord* pv, int last_ply, Move move) {
   return false;
 }
 
-void ShowPvLine(SearchBlock* block, int type, int wtm, int elapsed, int value, PvRecord* pv) {
+void ShowPvLine(SearchBlock* block, int type, int wtm, int elapsed, int value, PvRecord* pv, bool must_show) {
   EngineState& s = *engine_state;
   s.show_pv = s.show_pv || block->node_count > static_cast<uint64_t>(s.noise_nodes);
   int expensive = 0;
@@ -70,7 +70,7 @@ void ShowPvLine(SearchBlock* block, int type, int wtm, int elapsed, int value, P
   }
   CopyBoundedText(s.pv_text, text, sizeof s.pv_text);
   if (expensive > 1 && s.thread_limit > 1) AppendText(text, sizeof text, " (s=%d)", expensive);
-  if (s.show_pv) {
+  if (s.show_pv || must_show) {
     TakeSpinLock(&s.output_lock);
     LogPrint(category, "%s", blanks_15);
     if (type == 6)

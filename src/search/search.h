@@ -221,6 +221,8 @@ constexpr int root_searched = 0x100;
 
 // ---- Time ---------------------------------------------------------------
 void BudgetMoveTime(int search_type);
+// How far short of a fixed time per move the search stops (centiseconds).
+int FixedTimeMargin(int fixed_time);
 int SearchTimeUp(SearchBlock* block, int busy);
 // SearchTimeUp before a new root move; a progress line that is due is noted in text_block.
 int RootMoveTimeUp(SearchBlock* block, SearchBlock* text_block);
@@ -229,7 +231,8 @@ int RootMoveTimeUp(SearchBlock* block, SearchBlock* text_block);
 int DeepenIteratively(int wtm, int search_type, int root_list_ready);
 
 // ---- Search output -------------------------------------------------------
-void ShowPvLine(SearchBlock* block, int type, int wtm, int elapsed, int value, PvRecord* pv);
+// Prints only past the noise level unless must_show is set.
+void ShowPvLine(SearchBlock* block, int type, int wtm, int elapsed, int value, PvRecord* pv, bool must_show = false);
 void AnnounceResult(int type, int wtm, int iteration, int elapsed, int value, uint64_t nodes, uint64_t egtb_hits,
                     const char* text);
 // The progress line when a root move is handed out, and every 15 seconds from the time check.

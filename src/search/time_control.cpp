@@ -14,6 +14,10 @@ struct BehindRow {
 };
 static const BehindRow behind_on_time[] = {{32, 96}, {16, 48}, {8, 24}, {4, 12}, {2, 6}, {1.5, 3}};
 
+int FixedTimeMargin(int fixed_time) {
+  return std::min({fixed_time / 2, 10 + fixed_time / 20, 100});
+}
+
 void BudgetMoveTime(int search_type) {
   EngineState& s = *engine_state;
   // Worked in 64 bits: the clocks, the increment and the operator time are
@@ -68,10 +72,13 @@ void BudgetMoveTime(int search_type) {
         target = 1;
     }
   }
-  if (s.fixed_move_time) target = hard_time = s.fixed_move_time;
+  // A fixed time is the most a move may take: the search stops short of it by
+  // the margin, so the time check and the move's way to the interface fit in.
+  if (s.fixed_move_time) target = hard_time = s.fixed_move_time - FixedTimeMargin(s.fixed_move_time);
   if (search_type == 2 || s.book_moves_only) {
     target /= 10;
-    hard_time = 3 * target;
+    // The book's search runs on the engine's clock: it keeps within the move's hard limit.
+    hard_time = s.book_moves_only ? std::min(3 * target, hard_time) : 3 * target;
   }
   if (s.sudden_death == 0 && !s.fixed_move_time)
     target = std::min(target, 3LL * s.control_time / AtLeastOne(s.control_moves));

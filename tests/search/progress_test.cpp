@@ -50,7 +50,7 @@ TEST(ProgressRequest, DotAtATerminalDuringAnEightThreadSearch) {
   engine.Send("st 4");
   engine.Send("go");
   // The budget line opens the search: every "." after it arrives while it runs.
-  ASSERT_NE(engine.WaitFor("time limit 4.00"), "") << engine.Output();
+  ASSERT_NE(engine.WaitFor("time limit "), "") << engine.Output();
   constexpr int requests = 30;
   for (int i = 0; i < requests; i++) {
     engine.Send(".");

@@ -6,6 +6,7 @@
 #include "search/search.h"
 #include "support/board_fixture.h"
 #include "support/engine_run.h"
+#include "support/engine_session.h"
 
 namespace {
 
@@ -67,6 +68,36 @@ TEST_F(SearchSession, ThinkingLinesInPostMode) {
   EXPECT_NE(run.output.find("\nmove "), std::string::npos);
   run = RunWith("xboard\npost\nnopost\nnew\nsd 11\ngo\n");
   EXPECT_EQ(run.output.find("\n\t"), std::string::npos);
+}
+
+// A mate found in a handful of nodes is still shown to the interface's analysis
+// window, its score from white's side.
+TEST_F(SearchSession, MateInOneShownInAnalyzeMode) {
+  struct Case {
+    const char* fen;
+    const char* line;
+    int score;
+  };
+  const Case cases[] = {
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "1. Ra8#", 32766},
+      {"r5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", "1. ... Ra1#", -32766},
+  };
+  std::regex thinking(R"(\t *\d+ +(-?\d+) +\d+ +\d+ +(.*))");
+  for (const Case& c : cases) {
+    EngineSession engine({"xboard"});
+    engine.Send("protover 2");
+    engine.Send("post");
+    engine.Send(std::string("setboard ") + c.fen);
+    engine.Send("analyze");
+    std::string line = engine.WaitFor("#");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(line, match, thinking)) << c.fen << "\n" << engine.Output();
+    EXPECT_EQ(std::stoi(match[1]), c.score);
+    EXPECT_EQ(match[2], c.line);
+    engine.Send("exit");
+    EXPECT_NE(engine.WaitFor("analyze complete."), "");
+    EXPECT_EQ(engine.Finish(), 0);
+  }
 }
 
 // Times and rates masked, two runs of the same fixed-depth search print the same bytes.

@@ -1,7 +1,17 @@
 #include "search/search.h"
+#include "search/search_fixture.h"
 #include "support/engine_state_fixture.h"
 
 namespace {
+
+// Sudden death at 1.5 seconds with a 10 second increment: a 5 second target
+// and a hard limit of 0.75 seconds.
+void SetLowClockWithLargeIncrement(EngineState& s) {
+  s.sudden_death = 1;
+  s.time_increment = 1000;
+  s.moves_since_book = 5;
+  s.engine_clock = s.opponent_clock = 150;
+}
 
 class TimeBudget : public EngineStateTest {
  protected:
@@ -98,15 +108,45 @@ TEST_F(TimeBudget, ZeroMoveCountsNeverDivideByZero) {
   EXPECT_GT(s.target_time, 0);
 }
 
-TEST_F(TimeBudget, FixedTimeAndPonderMoveSearch) {
+// A fixed time is a limit the move must keep, the way to the interface included:
+// the search aims short of it.
+TEST_F(TimeBudget, FixedTimeStopsShortOfTheLimit) {
   EngineState& s = *engine_state;
+  struct Case {
+    int fixed, aim;
+  };
+  for (Case c : {Case{6, 3}, Case{10, 5}, Case{100, 85}, Case{300, 275}, Case{500, 465}, Case{6000, 5900},
+                 Case{90000, 89900}}) {
+    s.fixed_move_time = c.fixed;
+    Budget();
+    EXPECT_EQ(s.target_time, c.aim) << c.fixed;
+    EXPECT_EQ(s.hard_time, c.aim) << c.fixed;
+  }
+  s.fixed_move_time = 100;
+  EXPECT_EQ(Budget(), "              time surplus   0.00  time limit 0.85 (+0.00) (0.85)\n");
   s.fixed_move_time = 500;
+  EXPECT_EQ(Budget(2), "");
+  EXPECT_EQ(s.target_time, 46);
+  EXPECT_EQ(s.hard_time, 138);
+}
+
+// The search among book moves runs on the engine's clock: at a low clock with a
+// large increment it keeps within the move's hard limit.
+TEST_F(TimeBudget, BookSearchKeepsTheHardLimit) {
+  EngineState& s = *engine_state;
+  SetLowClockWithLargeIncrement(s);
   Budget();
   EXPECT_EQ(s.target_time, 500);
-  EXPECT_EQ(s.hard_time, 500);
-  EXPECT_EQ(Budget(2), "");
+  EXPECT_EQ(s.hard_time, 75);
+  s.book_moves_only = 1;
+  Budget();
   EXPECT_EQ(s.target_time, 50);
-  EXPECT_EQ(s.hard_time, 150);
+  EXPECT_EQ(s.hard_time, 75);
+  s.engine_clock = s.opponent_clock = 180000;
+  s.time_increment = 0;
+  Budget();
+  EXPECT_EQ(s.hard_time, 3 * s.target_time);
+  s.book_moves_only = 0;
 }
 
 class TimeCheck : public EngineStateTest {
@@ -181,6 +221,49 @@ TEST_F(TimeCheck, FirstMoveFailedLowAlone) {
   s.root_list[1].status = s.root_list[2].status = 0;
   s.root_best_value = s.root_window_low;
   EXPECT_EQ(AskAt(1200, 0), 1);
+}
+
+// The node interval between time checks, as the search sets it after a short
+// first iteration (its speed then counts as a million nodes a second).
+class CheckInterval : public SearchTest {
+ protected:
+  void SetUp() override {
+    SearchTest::SetUp();
+    time_usage = 0;
+    tournament_play = 0;
+    engine_state->opponent_is_computer = 1;
+  }
+  int IntervalAfterSearch() {
+    SearchFen("r2q1rk1/pp2bppp/2n1bn2/3p4/3N4/2N1B3/PPPQBPPP/R4RK1 w - -", 2);
+    return engine_state->nodes_between_checks;
+  }
+};
+
+TEST_F(CheckInterval, FollowsTheTimeThatCounts) {
+  EngineState& s = *engine_state;
+  // A fixed time: at least five checks within the margin short of it, and
+  // never fewer than a budget of that length has.
+  struct Case {
+    int fixed, interval;
+  };
+  for (Case c : {Case{30, 10000}, Case{100, 30000}, Case{300, 50000}, Case{6000, 200000}}) {
+    s.fixed_move_time = c.fixed;
+    EXPECT_EQ(IntervalAfterSearch(), c.interval) << c.fixed;
+  }
+  s.fixed_move_time = 0;
+  // At a low clock the hard limit, not the far longer target, sets the interval.
+  SetLowClockWithLargeIncrement(s);
+  EXPECT_EQ(IntervalAfterSearch(), 50000);
+  s.engine_clock = s.opponent_clock = 180000;
+  s.time_increment = 0;
+  EXPECT_EQ(IntervalAfterSearch(), 1000000);
+  // A node limit is checked where it is reached, with or without a fixed time.
+  search_nodes_limit = 700000;
+  s.fixed_move_time = 100;
+  int interval = IntervalAfterSearch();
+  EXPECT_LE(interval, 700000);
+  EXPECT_GE(interval, static_cast<int>(700000 - Root()->node_count));
+  search_nodes_limit = 0;
 }
 
 }  // namespace
