@@ -1,8 +1,8 @@
 #!/bin/bash
 # Matches of Tolven against Debian's chess engines under a real xboard, run
 # without a display: several opponents (two of them UCI engines through
-# polyglot), an incremental blitz, a longer control and a fixed time per move
-# (xboard's -searchTime, 1 s and 3 s), pondering off and on, every game from one
+# polyglot), an incremental blitz, a longer control, 20 moves in 40 s and a fixed
+# time per move (xboard's -searchTime, 1 s and 3 s), pondering off and on, every game from one
 # of the opening lines of scripts/openings.pgn (each line played with both
 # colours), and a match in the "nocastle" variant from xboard's shuffled
 # positions. A few matches run at once. Afterwards every game is listed with its
@@ -50,7 +50,11 @@ all_matches=(
   "fairymax-st1-ponder|fairymax|0|$half_games|-searchTime 0:01 -ponder"
   "fairymax-st3-noponder|fairymax|0|$long_games|-searchTime 0:03 -xponder"
   "fairymax-st3-ponder|fairymax|0|$long_games|-searchTime 0:03 -ponder"
+  "phalanx-mps-noponder|phalanx -l-|0|$long_games|-mps 20 -tc 0:40 -xponder"
+  "sjeng-mps-ponder|sjeng|0|$long_games|-mps 20 -tc 0:40 -ponder"
+  "hoichess-mps-ponder|hoichess -x|0|$long_games|-mps 20 -tc 0:40 -ponder"
   "fairymax-nocastle-10s-ponder|fairymax|0|$long_games|-variant nocastle -tc 0:10 -inc 0.1 -ponder"
+  "fairymax-nocastle-10s-noponder|fairymax|0|$long_games|-variant nocastle -tc 0:10 -inc 0.1 -xponder"
 )
 matches=()
 for match in "${all_matches[@]}"; do

@@ -344,4 +344,39 @@ TEST(ConsoleGame, ConsolePromptsAndTheEndOfInput) {
   EXPECT_NE(ReadWholeFile(session.directory + "/log.001").find("White(1): e4\n"), std::string::npos);
 }
 
+// The engine against itself at the console, move by move until the game ends (a mate,
+// a stalemate or a claim; at depth 6 today a mate after 242 half-moves), then saved and
+// read back by the engine and by pgn-extract to the same final position.
+TEST(ConsoleGame, SelfPlayGameToItsEndReadsBackToTheSamePosition) {
+  EngineSession engine;
+  engine.Send("ponder off");
+  engine.Send("sd 6");
+  int half_moves = 0;
+  bool ended = false;
+  for (int ping = 1000; ping < 1900 && !ended; ping++) {
+    engine.Send("go");
+    engine.Send("ping " + std::to_string(ping));
+    ASSERT_NE(engine.WaitFor("pong " + std::to_string(ping), 120000), "") << engine.Output();
+    half_moves++;
+    for (const char* ending : {"I claim", " mates}", "stalemate"}) ended = ended || engine.Count(ending) > 0;
+  }
+  ASSERT_TRUE(ended) << engine.Output();
+  EXPECT_GT(half_moves, 100);
+  engine.Send("savegame self.pgn");
+  engine.Send("savepos");
+  std::string line = engine.WaitFor("setboard ");
+  ASSERT_NE(line, "") << engine.Output();
+  std::string final_position = line.substr(line.find("setboard ") + 9);
+  EXPECT_EQ(engine.Finish(), 0);
+  // Every half-move has its record, and nothing was played after the end.
+  EXPECT_EQ(ReadWholeFile(engine.Directory() + "/game.001").size(), 10u * half_moves);
+  EngineLaunch launch;
+  launch.working_directory = engine.Directory();
+  launch.input = "read self.pgn\nsavepos\n";
+  EngineRun replay = RunEngine(launch);
+  EXPECT_EQ(replay.output.find("ERROR"), std::string::npos) << replay.output;
+  EXPECT_NE(replay.output.find("setboard " + final_position + "\n"), std::string::npos) << replay.output;
+  ExpectPgnExtractReplays(engine.Directory() + "/self.pgn", {FourFenFields(final_position)});
+}
+
 }  // namespace
