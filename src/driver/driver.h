@@ -349,6 +349,9 @@ extern char book_reply_text[512];
 // side to move: every field given, "-" when empty, the en-passant square only
 // when the side stays, and the counters 0 and 1.
 void FormatFullFen(const char* position_text, int side, char* fen, size_t size);
+// The FEN and SetUp tag lines of a game that starts from that position with
+// side to move, each line ending with line_end.
+void WriteSetUpTags(FILE* file, const char* position_text, int side, const char* line_end);
 
 // After the game's moves were replayed or read: the moves left in this time
 // control (printed as a notice) and no moves since the book.

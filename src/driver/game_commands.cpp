@@ -225,7 +225,6 @@ int RunSetBoardCommand(SearchBlock* block) {
     RecordPassInHistory();
   }
   ForgetPrediction();
-  game_over = 0;
   RunNestedCommand(block, "savepos *");
   return 1;
 }

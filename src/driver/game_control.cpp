@@ -238,7 +238,6 @@ void UpdateClocksAfterMove(int time_used, int opponent) {
 }
 
 bool SideHasLegalMove(SearchBlock* block, int side) {
-  if (KingLeftInCheck(block, side)) return !SideIsMated(block, 0, side);
   block->ply_status[65] = block->ply_status[0];
   Move moves[max_moves_per_ply];
   Move* end = ListQuietMoves(block, 65, side, ListCaptures(block, 65, side, moves));

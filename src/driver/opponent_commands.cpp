@@ -59,7 +59,7 @@ static void AdaptToPlayer(SearchBlock* block, const char* name) {
 }
 
 // A special player's personality loads only while the engine is idle.
-static bool NeedsIdleEngine(const char* name) {
+static bool LoadsPersonality(const char* name) {
   int special = FindPlayer(list_sp, name);
   return tournament_play != 1 && special >= 0 && special_personality_paths[special];
 }
@@ -75,7 +75,7 @@ int RunNameCommand(SearchBlock* block) {
   CopyBoundedText(lower_name, name, sizeof lower_name);
   for (char* c = lower_name; *c; c++) *c = static_cast<char>(tolower(static_cast<unsigned char>(*c)));
   // Refused before anything changes: the whole line runs again once the engine is idle.
-  if (NeedsIdleEngine(lower_name) && EngineIsBusy()) return 2;
+  if (LoadsPersonality(lower_name) && EngineIsBusy()) return 2;
   char* opponent_tag = wtm ? tag_white : tag_black;
   char* engine_tag = wtm ? tag_black : tag_white;
   CopyBoundedText(opponent_tag, name, tag_size);

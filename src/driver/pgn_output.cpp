@@ -67,6 +67,12 @@ void StoreTagValue(char* tag, const char* value) {
 
 }  // namespace
 
+void WriteSetUpTags(FILE* file, const char* position_text, int side, const char* line_end) {
+  char fen[command_line_size];
+  FormatFullFen(position_text, side, fen, sizeof fen);
+  fprintf(file, "[FEN \"%s\"]%s\n[SetUp \"1\"]%s\n", fen, line_end, line_end);
+}
+
 int RunSaveGameCommand(SearchBlock* block) {
   // A file name keeps its slashes.
   token_count = SplitLine(command_line, tokens, " \t=");
@@ -77,13 +83,8 @@ int RunSaveGameCommand(SearchBlock* block) {
   int half_moves = GameHalfMoves();
   bool black_first = GameStartsWithBlack(half_moves);
   // The tag holds the position before the first recorded move: an opening pass gives the move to black.
-  if (start_fen[0]) {
-    char fen[command_line_size];
-    FormatFullFen(start_fen, black_first ? 0 : 1, fen, sizeof fen);
-    fprintf(output, "[FEN \"%s\"]\n[SetUp \"1\"]\n", fen);
-  } else if (black_first) {
-    fprintf(output, "[FEN \"%s\"]\n[SetUp \"1\"]\n", standard_fen_black_to_move);
-  }
+  const char* start = start_fen[0] ? start_fen : black_first ? standard_fen_black_to_move : nullptr;
+  if (start) WriteSetUpTags(output, start, black_first ? 0 : 1, "");
   fprintf(output, "\n");
   WriteMovetext(output, half_moves, black_first);
   if (!FinishCommandOutput(&destination)) return 1;

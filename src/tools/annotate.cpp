@@ -131,7 +131,7 @@ void WriteGameHeader(const AnnotationRequest& request, FILE* out) {
   fprintf(out, "[BlackElo \"%s\"]%s\n", shown(tag_black_elo), end);
   fprintf(out, "[Result \"%s\"]%s\n", shown(tag_result), end);
   // Without the set-up no other program can replay the game.
-  WriteSetUpTags(out, wtm, end);
+  if (start_fen[0]) WriteSetUpTags(out, start_fen, wtm, end);
   fprintf(out, "[Annotator \"Tolven v%s\"]%s\n", version_text, end);
   fprintf(out, "{%s}%s\n", DescribeSides(request), end);
   fprintf(out, "{using a scoring margin of %s pawns.}%s\n", FormatScoreCompact(request.margin, 1), end);

@@ -95,13 +95,6 @@ void WriteLatexPreamble(const char* name, FILE* file) {
 
 void WriteLatexDocumentTail(FILE* file) { fprintf(file, "\n\n\\end{document}\n"); }
 
-void WriteSetUpTags(FILE* file, int side, const char* line_end) {
-  if (!start_fen[0]) return;
-  char fen[command_line_size];
-  FormatFullFen(start_fen, side, fen, sizeof fen);
-  fprintf(file, "[FEN \"%s\"]%s\n[SetUp \"1\"]%s\n", fen, line_end, line_end);
-}
-
 void WriteHtmlBoardDiagram(SearchBlock* block, int side, FILE* file) {
   fprintf(file, "<br>\n");
   fprintf(file, "<TABLE Border=1 CellSpacing=0 CellPadding=0>\n\n");

@@ -53,9 +53,6 @@ void WriteHtmlPageHead(const char* title, FILE* file);
 void WriteHtmlPageTail(FILE* file);
 void WriteLatexPreamble(const char* name, FILE* file);
 void WriteLatexDocumentTail(FILE* file);
-// The FEN and SetUp tag lines of a game set up from a position (start_fen),
-// side to move, each line ending with line_end; nothing for the normal start.
-void WriteSetUpTags(FILE* file, int side, const char* line_end);
 // The block's position with side to move.
 void WriteHtmlBoardDiagram(SearchBlock* block, int side, FILE* file);
 void WriteLatexBoardDiagram(SearchBlock* block, int side, FILE* file);
