@@ -69,6 +69,10 @@ bool PathExists(const std::string& path) {
     struct rlimit limit = {static_cast<rlim_t>(launch.file_size_limit), static_cast<rlim_t>(launch.file_size_limit)};
     setrlimit(RLIMIT_FSIZE, &limit);
   }
+  if (launch.open_file_limit > 0) {
+    struct rlimit limit = {static_cast<rlim_t>(launch.open_file_limit), static_cast<rlim_t>(launch.open_file_limit)};
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(TOLVEN_BINARY));
   for (const auto& argument : launch.arguments) argv.push_back(const_cast<char*>(argument.c_str()));

@@ -19,6 +19,8 @@ struct EngineLaunch {
   // Bytes a file of the engine may reach (0: no limit); a write past it fails
   // as on a full disc instead of ending the program.
   long file_size_limit = 0;
+  // Descriptors the engine may hold open at once (0: no limit of its own).
+  long open_file_limit = 0;
 };
 
 EngineRun RunEngine(const EngineLaunch& launch);
