@@ -239,7 +239,9 @@ void RunEpdLines(SearchBlock* block, FILE* file) {
 void RunEpdTestSuite(SearchBlock* block, const char* file_name) {
   FILE* file = OpenTestFile(file_name);
   if (!file) return;
+  running_test_file = file;
   RunEpdLines(block, file);
+  running_test_file = nullptr;
   fclose(file);
   FinishTestRun();
 }
@@ -259,7 +261,9 @@ void RunTestSuite(SearchBlock* block, const char* file_name) {
     fclose(file);
     RunEpdTestSuite(block, file_name);
   } else {
+    running_test_file = file;
     RunClassicLines(block, file, line);
+    running_test_file = nullptr;
     fclose(file);
     FinishTestRun();
   }
