@@ -16,6 +16,8 @@ struct TestTotals {
   int depth_sum;
 };
 TestTotals totals;
+// A solution word of the current position was no legal move: the position cannot be solved.
+bool solution_unreadable = false;
 // A test file that names itself (or another test) must not start a run inside a run.
 bool suite_running = false;
 // The words of one test line, kept apart from the interpreter's own.
@@ -57,6 +59,7 @@ void AddSolutionWord(SearchBlock* block, char* word, bool marks) {
   Move move = SanToMove(block, word, 0, wtm, 0, 0);
   if (!move) {
     ShowBoard(stdout, block->position);
+    solution_unreadable = true;
     return;
   }
   if (test_solution_count >= solution_capacity) {
@@ -85,7 +88,9 @@ void SearchAndJudge(SearchBlock* block) {
   Move best = block->pv_lines[0].path_moves[1];
   bool listed = false;
   for (int i = 0; i < test_solution_count; i++) listed = listed || test_solutions[i] == best;
-  bool right = test_avoid_mode ? !listed : listed;
+  // Avoiding only the moves that could be read would reward a typing error.
+  bool right = !solution_unreadable && (test_avoid_mode ? !listed : listed);
+  solution_unreadable = false;
   if (right)
     totals.right++;
   else
