@@ -18,6 +18,8 @@ struct TestTotals {
 TestTotals totals;
 // A solution word of the current position was no legal move: the position cannot be solved.
 bool solution_unreadable = false;
+// A legal solution move found no room: a move to avoid that is not held could be played unseen.
+bool solution_dropped = false;
 // A test file that names itself (or another test) must not start a run inside a run.
 bool suite_running = false;
 // The words of one test line, kept apart from the interpreter's own.
@@ -64,6 +66,7 @@ void AddSolutionWord(SearchBlock* block, char* word, bool marks) {
   }
   if (test_solution_count >= solution_capacity) {
     LogPrint(4095, "(more than %d solutions, %s ignored) ", solution_capacity, word);
+    solution_dropped = true;
     return;
   }
   test_solutions[test_solution_count++] = move;
@@ -89,8 +92,8 @@ void SearchAndJudge(SearchBlock* block) {
   bool listed = false;
   for (int i = 0; i < test_solution_count; i++) listed = listed || test_solutions[i] == best;
   // Avoiding only the moves that could be read would reward a typing error.
-  bool right = !solution_unreadable && (test_avoid_mode ? !listed : listed);
-  solution_unreadable = false;
+  bool right = !solution_unreadable && (test_avoid_mode ? !listed && !solution_dropped : listed);
+  solution_unreadable = solution_dropped = false;
   if (right)
     totals.right++;
   else

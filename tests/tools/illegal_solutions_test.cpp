@@ -51,4 +51,24 @@ TEST(IllegalSolutions, AreReportedAndNeverSolve) {
   EXPECT_EQ(VerdictLines(run), expected) << run.output;
 }
 
+TEST(IllegalSolutions, MovesToAvoidBeyondTheListNeverSolve) {
+  std::string directory = MakeTemporaryDirectory();
+  // Ten rook moves fill the list; the eleventh, the one the engine plays, finds no room.
+  const std::string moves = "Rd1 Rd3 Rd4 Ra2 Rb2 Rc2 Re2 Rf2 Rg2 Rh2 Rxd5";
+  WriteWholeFile(directory + "/suite.epd", "4k3/8/8/3q4/8/8/3R4/4K3 w - - am " + moves + ";\n" +
+                                               "4k3/8/8/3q4/8/8/3R4/4K3 w - - bm " + moves + ";\n");
+  EngineLaunch launch;
+  launch.working_directory = directory;
+  launch.input = "sd 3\ntest suite.epd\n";
+  EngineRun run = RunEngine(launch);
+  std::vector<std::string> expected = {
+      "----------------------> solution incorrect (0/1).",
+      // A move to play that found no room is not seen either: the engine's Rxd5 does not count.
+      "----------------------> solution incorrect (0/2).",
+      "number right......................           0",
+  };
+  EXPECT_EQ(VerdictLines(run), expected) << run.output;
+  EXPECT_NE(run.output.find("(more than 10 solutions, Rxd5 ignored)"), std::string::npos);
+}
+
 }  // namespace
