@@ -33,11 +33,7 @@ TEST(LogOff, RemovesOnlyTheLogItClosed) {
     WriteWholeFile(directory + "/game.004", "       e4\n");
     std::filesystem::create_directory(directory + "/sub");
     WriteWholeFile(directory + "/sub/log.005", older);
-    EngineLaunch launch;
-    launch.working_directory = directory;
-    launch.arguments = c.arguments;
-    launch.input = c.input;
-    EngineRun run = RunEngine(launch);
+    EngineRun run = RunEngineInDirectory(directory, c.input, c.arguments);
     EXPECT_EQ(run.exit_code, 0) << c.input;
     EXPECT_EQ(ReadWholeFile(directory + "/log.004"), older) << c.input;
     EXPECT_EQ(ReadWholeFile(directory + "/game.004"), "       e4\n") << c.input;

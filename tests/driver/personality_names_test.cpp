@@ -8,13 +8,6 @@
 
 namespace {
 
-EngineRun RunIn(const std::string& directory, const std::string& input) {
-  EngineLaunch launch;
-  launch.working_directory = directory;
-  launch.input = input;
-  return RunEngine(launch);
-}
-
 std::string PawnValueLine(int value) {
   return "  1  pawn value                           " + std::to_string(value) + "\n";
 }
@@ -23,9 +16,9 @@ TEST(PersonalityNames, WhatIsSavedUnderANameLoadsByThatName) {
   std::string directory = MakeTemporaryDirectory();
   std::filesystem::create_directory(directory + "/sub");
   std::filesystem::create_directory(directory + "/folder");
-  RunIn(directory,
-        "evaluation 1 123\npersonality save p2\npersonality save sub/p4\npersonality save folder\n"
-        "evaluation 1 131\npersonality save exact\n");
+  RunEngineInDirectory(directory,
+                       "evaluation 1 123\npersonality save p2\npersonality save sub/p4\npersonality save folder\n"
+                       "evaluation 1 131\npersonality save exact\n");
   // A name that is a file itself is that file, not the saved one beside it.
   WriteWholeFile(directory + "/exact", "evaluation 1 111\n");
   struct Case {
@@ -33,21 +26,21 @@ TEST(PersonalityNames, WhatIsSavedUnderANameLoadsByThatName) {
     const char* loaded;
     int pawn_value;
   } cases[] = {
-      {"p2", "./p2.tpf", 123},
-      {"sub/p4", "sub/p4.tpf", 123},
+      {"p2", "./p2.tpf", 123},          // the name saved
+      {"sub/p4", "sub/p4.tpf", 123},    // a name with its directory
       {"folder", "./folder.tpf", 123},  // a directory is no personality file
-      {"exact", "./exact", 111},
+      {"exact", "./exact", 111},        // a file of the name itself
       {"exact.tpf", "./exact.tpf", 131},
   };
   for (const Case& c : cases) {
-    EngineRun run = RunIn(directory, std::string("personality load ") + c.name + "\nevaluation list\n");
+    EngineRun run = RunEngineInDirectory(directory, std::string("personality load ") + c.name + "\nevaluation list\n");
     EXPECT_NE(run.output.find(std::string("Loading personality file ") + c.loaded + "\n"), std::string::npos)
         << c.name << run.output;
     EXPECT_NE(run.output.find(PawnValueLine(c.pawn_value)), std::string::npos) << c.name;
     EXPECT_EQ(run.output.find("can not be opened"), std::string::npos) << c.name;
   }
   // A name of neither is reported as typed.
-  EngineRun run = RunIn(directory, "personality load nothing\n");
+  EngineRun run = RunEngineInDirectory(directory, "personality load nothing\n");
   EXPECT_NE(run.output.find("Loading personality file ./nothing\n"
                             "ERROR  personality file ./nothing can not be opened\n"),
             std::string::npos)

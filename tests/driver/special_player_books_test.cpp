@@ -3,6 +3,7 @@
 // thousand opponents, and the files of later games must still open.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,18 +13,10 @@ namespace {
 
 std::string DataFile(const char* name) { return std::string(TOLVEN_SOURCE_DIR) + "/tests/data/" + name; }
 
-EngineRun RunIn(const std::string& directory, const std::string& input, long open_file_limit = 0) {
-  EngineLaunch launch;
-  launch.working_directory = directory;
-  launch.input = input;
-  launch.open_file_limit = open_file_limit;
-  return RunEngine(launch);
-}
-
 TEST(SpecialPlayerBooks, ManyGamesLeaveDescriptorsForEveryFile) {
   std::string directory = MakeTemporaryDirectory();
   WriteWholeFile(directory + "/games.pgn", ReadWholeFile(DataFile("book_games.pgn")));
-  RunIn(directory, "bob create games.pgn 20\njoe create games.pgn 8\nquit\n");
+  RunEngineInDirectory(directory, "bob create games.pgn 20\njoe create games.pgn 8\nquit\n");
   std::string bob_book = ReadWholeFile(directory + "/bob.bin");
   ASSERT_FALSE(bob_book.empty());
   ASSERT_TRUE(PathExists(directory + "/joe.bin"));
@@ -42,7 +35,11 @@ TEST(SpecialPlayerBooks, ManyGamesLeaveDescriptorsForEveryFile) {
     for (int game = 0; game < games; game++)
       for (const std::string& line : round) input += line + "\n";
     input += "savegame saved.pgn\nrebuilt create games.pgn 20\nquit\n";
-    EngineRun run = RunIn(directory, input, descriptors);
+    EngineLaunch launch;
+    launch.working_directory = directory;
+    launch.input = input;
+    launch.open_file_limit = descriptors;
+    EngineRun run = RunEngine(launch);
     std::string what = round.back();
     EXPECT_EQ(run.exit_code, 0) << what;
     EXPECT_EQ(run.output.find("Error!  unable to open"), std::string::npos) << what << run.output;

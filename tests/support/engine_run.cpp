@@ -109,6 +109,15 @@ int StartEngineProcess(const EngineLaunch& launch, const std::string& directory,
   return child;
 }
 
+EngineRun RunEngineInDirectory(const std::string& directory, const std::string& input,
+                               const std::vector<std::string>& arguments) {
+  EngineLaunch launch;
+  launch.working_directory = directory;
+  launch.input = input;
+  launch.arguments = arguments;
+  return RunEngine(launch);
+}
+
 EngineRun RunEngine(const EngineLaunch& launch) {
   EngineRun run;
   std::string directory = launch.working_directory.empty() ? MakeTemporaryDirectory() : launch.working_directory;

@@ -24,6 +24,9 @@ struct EngineLaunch {
 };
 
 EngineRun RunEngine(const EngineLaunch& launch);
+// The engine run in directory with the input and arguments, the other settings left as they are.
+EngineRun RunEngineInDirectory(const std::string& directory, const std::string& input,
+                               const std::vector<std::string>& arguments = {});
 // Starts the binary with the launch's arguments and environment in directory
 // (the input text and timeout are not used); returns its process id, -1 on failure.
 int StartEngineProcess(const EngineLaunch& launch, const std::string& directory, int* to_engine_end,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/engine_run.h"
 
@@ -16,14 +17,8 @@ int Count(const std::string& text, const std::string& part) {
   return count;
 }
 
-EngineRun RunIn(const std::string& directory, const std::string& input, bool xboard) {
-  EngineLaunch launch;
-  launch.working_directory = directory;
-  // Under an interface lines typed during a search are read at once.
-  if (xboard) launch.arguments = {"xboard"};
-  launch.input = input;
-  return RunEngine(launch);
-}
+// Under an interface lines typed during a search are read at once.
+const std::vector<std::string> xboard = {"xboard"};
 
 TEST(FilesBeingRead, ATestSuiteThatWouldWriteOverItselfStaysWhole) {
   std::string directory = MakeTemporaryDirectory();
@@ -35,11 +30,11 @@ TEST(FilesBeingRead, ATestSuiteThatWouldWriteOverItselfStaysWhole) {
       "savegame ./self.tst\n"
       "solution Rxd5\n";
   WriteWholeFile(directory + "/self.tst", suite);
-  EngineRun run = RunIn(directory, "test self.tst\n", false);
+  EngineRun run = RunEngineInDirectory(directory, "test self.tst\n");
   EXPECT_EQ(ReadWholeFile(directory + "/self.tst"), suite);
   EXPECT_NE(run.output.find("ERROR!  self.tst is being read, nothing written.\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("ERROR!  ./self.tst is being read, nothing written.\n"), std::string::npos);
-  // The run goes on to its verdict, and once it is over the file may be written.
+  // The refused lines cost the run nothing: it goes on to its verdict.
   EXPECT_NE(run.output.find("solution correct (1/1)"), std::string::npos);
 }
 
@@ -50,12 +45,14 @@ TEST(FilesBeingRead, LinesTypedDuringATestOrAnAnnotationWriteNothingOverTheirFil
   WriteWholeFile(directory + "/suite.epd", epd);
   WriteWholeFile(directory + "/games.pgn", games);
   // The depth is never reached: "?" ends the search once the lines before it ran.
-  EngineRun run = RunIn(directory, "sd 60\ntest suite.epd\nsavepos suite.epd\nsavegame suite.epd\n?\n", true);
+  EngineRun run =
+      RunEngineInDirectory(directory, "sd 60\ntest suite.epd\nsavepos suite.epd\nsavegame suite.epd\n?\n", xboard);
   EXPECT_EQ(ReadWholeFile(directory + "/suite.epd"), epd);
   EXPECT_EQ(run.output.find("save complete"), std::string::npos) << run.output;
   EXPECT_EQ(Count(run.output, "ERROR!  suite.epd is being read, nothing written.\n"), 2) << run.output;
 
-  run = RunIn(directory, "annotate games.pgn w 1 0 0.2\nsavegame games.pgn\nsavepos games.pgn\n", true);
+  run =
+      RunEngineInDirectory(directory, "annotate games.pgn w 1 0 0.2\nsavegame games.pgn\nsavepos games.pgn\n", xboard);
   EXPECT_EQ(ReadWholeFile(directory + "/games.pgn"), games);
   EXPECT_EQ(run.output.find("save complete"), std::string::npos) << run.output;
   EXPECT_EQ(Count(run.output, "ERROR!  games.pgn is being read, nothing written.\n"), 2) << run.output;

@@ -25,29 +25,29 @@ TEST(IllegalSolutions, AreReportedAndNeverSolve) {
   std::string directory = MakeTemporaryDirectory();
   // White takes the loose queen with the rook; white has no queen.
   const std::string position = "4k3/8/8/3q4/8/8/3R4/4K3 w - -";
-  WriteWholeFile(directory + "/suite.epd", position + " am Qxd5;\n" +       // only an illegal move to avoid
-                                               position + " am Rd1 Qxd5;\n" +   // one of two
-                                               position + " bm Qxd5;\n" +       // only an illegal best move
-                                               position + " bm Rxd5 Qxd5;\n" +  // found, beside an illegal one
-                                               position + " am Rd1;\n");        // a legal move avoided
-  WriteWholeFile(directory + "/suite.tst", "title classic\nsd 3\nsetboard " + position +
-                                               "\nsolution Qxd5?\nsetboard " + position + "\nsolution Rxd5 Qxd5\n");
-  EngineLaunch launch;
-  launch.working_directory = directory;
-  launch.input = "sd 3\ntest suite.epd\ntest suite.tst\n";
-  EngineRun run = RunEngine(launch);
-  const std::string report = "Illegal move: Qxd5";
-  std::vector<std::string> expected = {
-      report, "----------------------> solution incorrect (0/1).",
-      report, "----------------------> solution incorrect (0/2).",
-      report, "----------------------> solution incorrect (0/3).",
-      report, "----------------------> solution incorrect (0/4).",
-      "----------------------> solution correct (1/5).",
-      "number right......................           1",
-      report, "----------------------> solution incorrect (0/1).",
-      report, "----------------------> solution incorrect (0/2).",
-      "number right......................           0",
+  std::string epd;
+  for (const char* solution : {"am Qxd5",       // only an illegal move to avoid
+                               "am Rd1 Qxd5",   // one of two
+                               "bm Qxd5",       // only an illegal best move
+                               "bm Rxd5 Qxd5",  // found, beside an illegal one
+                               "am Rd1"})       // a legal move avoided: the one solved
+    epd += position + " " + solution + ";\n";
+  WriteWholeFile(directory + "/suite.epd", epd);
+  WriteWholeFile(directory + "/suite.tst", "title classic\nsd 3\nsetboard " + position + "\nsolution Qxd5?\nsetboard " +
+                                               position + "\nsolution Rxd5 Qxd5\n");
+  EngineRun run = RunEngineInDirectory(directory, "sd 3\ntest suite.epd\ntest suite.tst\n");
+  std::vector<std::string> expected;
+  auto expect_unsolved = [&expected](int count) {
+    for (int i = 1; i <= count; i++) {
+      expected.push_back("Illegal move: Qxd5");
+      expected.push_back("----------------------> solution incorrect (0/" + std::to_string(i) + ").");
+    }
   };
+  expect_unsolved(4);
+  expected.push_back("----------------------> solution correct (1/5).");
+  expected.push_back("number right......................           1");
+  expect_unsolved(2);
+  expected.push_back("number right......................           0");
   EXPECT_EQ(VerdictLines(run), expected) << run.output;
 }
 
@@ -57,10 +57,7 @@ TEST(IllegalSolutions, MovesToAvoidBeyondTheListNeverSolve) {
   const std::string moves = "Rd1 Rd3 Rd4 Ra2 Rb2 Rc2 Re2 Rf2 Rg2 Rh2 Rxd5";
   WriteWholeFile(directory + "/suite.epd", "4k3/8/8/3q4/8/8/3R4/4K3 w - - am " + moves + ";\n" +
                                                "4k3/8/8/3q4/8/8/3R4/4K3 w - - bm " + moves + ";\n");
-  EngineLaunch launch;
-  launch.working_directory = directory;
-  launch.input = "sd 3\ntest suite.epd\n";
-  EngineRun run = RunEngine(launch);
+  EngineRun run = RunEngineInDirectory(directory, "sd 3\ntest suite.epd\n");
   std::vector<std::string> expected = {
       "----------------------> solution incorrect (0/1).",
       // A move to play that found no room is not seen either: the engine's Rxd5 does not count.
