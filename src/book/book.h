@@ -15,6 +15,11 @@ extern int book_bin_writable;
 // Opens the three book files of the book directory and rejects a book.bin of
 // an older format.
 void OpenBookFiles();
+// Makes book the start book; a special player's book it replaces is closed.
+void UseStartBook(FILE* book);
+// Makes the book file at path the start book, keeping the one open when it is
+// that file; 0 when it cannot be opened (the start book stays).
+int OpenPlayerBook(const char* path);
 // 1 when a book.bin trailer names version 20.17 or later.
 int BookVersionIsUsable(FILE* book);
 // 1 when book.bin is long enough for its index and trailer; otherwise says so.

@@ -1,12 +1,33 @@
 #include "book/book.h"
 
 #include "driver/driver.h"
+#include "platform/files.h"
 
 FILE* book_bin_handle = nullptr;
 FILE* books_bin_handle = nullptr;
 FILE* start_book = nullptr;
 FILE* bookc_bin_handle = nullptr;
 int book_bin_writable = 0;
+
+// A start book that is none of the book directory's own was opened for a
+// special player: nothing else holds it.
+static bool IsPlayerBook(FILE* book) {
+  return book && book != book_bin_handle && book != books_bin_handle && book != bookc_bin_handle;
+}
+
+void UseStartBook(FILE* book) {
+  // Every game may bring another player: each book left behind would keep a descriptor.
+  if (start_book != book && IsPlayerBook(start_book)) fclose(start_book);
+  start_book = book;
+}
+
+int OpenPlayerBook(const char* path) {
+  if (IsPlayerBook(start_book) && FileIsOpenAt(start_book, path)) return 1;
+  FILE* book = fopen(path, "rb");
+  if (!book) return 0;
+  UseStartBook(book);
+  return 1;
+}
 
 int BookVersionIsUsable(FILE* book) {
   // A file shorter than its 4-byte trailer holds no version at all.

@@ -68,7 +68,7 @@ void OpenBooksAgain() {
   book_bin_writable = book_bin_handle != nullptr;
   snprintf(name, sizeof name, "%s/books.bin", book_dir);
   books_bin_handle = fopen(name, "rb+");
-  start_book = books_bin_handle;
+  UseStartBook(books_bin_handle);
   // Saying the book is on when it could not be opened would mislead.
   if (book_bin_handle)
     LogPrint(4095, "book file enabled.\n");

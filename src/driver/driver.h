@@ -197,9 +197,14 @@ bool ReadFileLine(FILE* file, char* line, size_t size);
 // there then stays as it was).
 bool CommitUserFile(ReplacementFile* replacement);
 // True, with its message, when path names a file the engine has open and
-// would lose under it: the log or game file, a file being read as commands
-// or a personality, and, with books set, an open book file.
+// would lose under it: the log or game file, a file being read as commands,
+// a personality, a test suite or games to annotate, and, with books set, an
+// open book file.
 bool RefuseOpenEngineFile(const char* path, bool books);
+// The test suite being run and the games being annotated, while they are
+// read (null otherwise): no writer may replace them.
+extern FILE* running_test_file;
+extern FILE* annotated_games_file;
 // Puts text into command_line and runs it (the outer command's words are lost).
 int RunNestedCommand(SearchBlock* block, const char* format, ...) __attribute__((format(printf, 2, 3)));
 

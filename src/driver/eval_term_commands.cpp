@@ -229,6 +229,12 @@ int RunPersonalityCommand(SearchBlock* block) {
     SavePersonality(word, path);
   } else if (strcmp(tokens[1], "load") == 0) {
     if (EngineIsBusy()) return 2;
+    // What "save" wrote under a name loads by that name.
+    if (!strstr(word, ".tpf")) {
+      char saved_path[sizeof path + 4];
+      snprintf(saved_path, sizeof saved_path, "%s.tpf", path);
+      if (!FileIsReadable(path) && FileIsReadable(saved_path)) CopyBoundedText(path, saved_path, sizeof path);
+    }
     LoadPersonality(block, path);
   }
   return 1;

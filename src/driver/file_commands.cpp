@@ -57,12 +57,11 @@ int RunLogCommand(SearchBlock* block) {
     if (OpenNextGameFiles(true, true))
       LogPrint(4095, "ERROR, unable to open log files in %s, the old ones are kept\n", log_dir);
   } else if (strcmp(word, "off") == 0) {
-    if (log_stream) fclose(log_stream);
-    log_stream = nullptr;
-    if (log_number > 0) {
-      char name[256];
-      snprintf(name, sizeof name, "%s/log.%03d", log_dir, log_number - 1);
-      remove(name);
+    // Only the log just closed goes: any other numbered log is an earlier run's.
+    if (log_stream) {
+      fclose(log_stream);
+      log_stream = nullptr;
+      remove(log_file_name);
     }
   } else if (word[0] >= '0' && word[0] <= '9') {
     int number;

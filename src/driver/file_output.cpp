@@ -10,6 +10,9 @@ bool CommitUserFile(ReplacementFile* replacement) {
   return false;
 }
 
+FILE* running_test_file = nullptr;
+FILE* annotated_games_file = nullptr;
+
 bool RefuseOpenEngineFile(const char* path, bool books) {
   // Replaced, the open file would go on unlinked and all later writes would be lost.
   if (FileIsOpenAt(log_stream, path) || FileIsOpenAt(history_stream, path)) {
@@ -23,7 +26,8 @@ bool RefuseOpenEngineFile(const char* path, bool books) {
       return true;
     }
   }
-  if (IsCommandFileAt(path) || IsPersonalityFileAt(path)) {
+  if (IsCommandFileAt(path) || IsPersonalityFileAt(path) || FileIsOpenAt(running_test_file, path) ||
+      FileIsOpenAt(annotated_games_file, path)) {
     LogPrint(4095, "ERROR!  %s is being read, nothing written.\n", path);
     return true;
   }

@@ -51,7 +51,7 @@ void ResetForNewGame(int snapshot_only) {
   // An offer made in the game just ended is no offer in this one.
   draw_offer_pending = 0;
   WipeHashTables();
-  start_book = books_bin_handle;
+  UseStartBook(books_bin_handle);
   state.trojan_term_on = 0;
   state.opponent_is_computer = 0;
   force_mode = 0;

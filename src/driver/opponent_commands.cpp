@@ -47,13 +47,8 @@ static void AdaptToPlayer(SearchBlock* block, const char* name) {
   int special = FindPlayer(list_sp, name);
   if (special < 0) return;
   LogPrint(128, "playing a special player!\n");
-  if (special_book_paths[special]) {
-    FILE* book = fopen(special_book_paths[special], "rb");
-    if (book)
-      start_book = book;
-    else
-      LogPrint(4095, "Error!  unable to open %s for player %s.\n", special_book_paths[special], name);
-  }
+  if (special_book_paths[special] && !OpenPlayerBook(special_book_paths[special]))
+    LogPrint(4095, "Error!  unable to open %s for player %s.\n", special_book_paths[special], name);
   if (special_personality_paths[special])
     RunNestedCommand(block, "personality load %s", special_personality_paths[special]);
 }
@@ -93,7 +88,7 @@ int RunComputerCommand(SearchBlock* block) {
   resign_threshold = 5;
   resign_counter = 4;
   accept_draws = 1;
-  start_book = bookc_bin_handle ? bookc_bin_handle : books_bin_handle;
+  UseStartBook(bookc_bin_handle ? bookc_bin_handle : books_bin_handle);
   return 1;
 }
 

@@ -96,9 +96,7 @@ void Main(int argument_count, char** arguments) {
   LogPrint(128, "\nTolven v%s (%d cpus)\n\n", version_text, cpus);
   if (ics_mode) printf("*whisper Hello from Tolven v%s! (%d cpus)\n", version_text, cpus);
   ResetForNewGame(1);
-  FILE* personality = OpenFileToRead("tolven.tpf");
-  if (personality) {
-    fclose(personality);
+  if (FileIsReadable("tolven.tpf")) {
     LogPrint(4095, "using default personality file \"tolven.tpf\"\n");
     CopyBoundedText(command_line, "personality load tolven.tpf", sizeof command_line);
     ExecuteCommand(root);

@@ -48,6 +48,12 @@ FILE* OpenFileToRead(const char* path) {
   return file;
 }
 
+bool FileIsReadable(const char* path) {
+  FILE* file = OpenFileToRead(path);
+  if (file) fclose(file);
+  return file != nullptr;
+}
+
 // Directories here carry no drive letters: a name such as "c:" is an ordinary
 // relative directory, so no letter is known to be missing.
 uint32_t ReadLogicalDrives() { return 0; }

@@ -18,6 +18,8 @@ FILE* OpenFileWithoutWaiting(const char* path);
 // Opens a file to read ("rb" semantics); null for a directory too, which
 // opens but cannot be read.
 FILE* OpenFileToRead(const char* path);
+// Whether OpenFileToRead would open the file.
+bool FileIsReadable(const char* path);
 
 // Set of drive letters the system has (bit n for letter a + n); 0 when it has none.
 uint32_t ReadLogicalDrives();

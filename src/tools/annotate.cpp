@@ -469,6 +469,7 @@ void AnnotateGameFile(SearchBlock* block) {
   request.saved_fixed_time = s.fixed_move_time;
   int saved_swindle = swindle_enabled;
   annotation_active = 1;
+  annotated_games_file = game.pgn;
   swindle_enabled = 0;
   ponder_enabled = 0;
   pgn_keep_fen_tag = 1;
@@ -502,6 +503,7 @@ void AnnotateGameFile(SearchBlock* block) {
     if (request.kind == latex_output) WriteLatexDocumentTail(game.out);
     CommitUserFile(&game.replacement);
   }
+  annotated_games_file = nullptr;
   fclose(game.pgn);
   pgn_keep_fen_tag = 0;
   pgn_fen_tag[0] = 0;

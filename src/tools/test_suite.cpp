@@ -16,6 +16,10 @@ struct TestTotals {
   int depth_sum;
 };
 TestTotals totals;
+// A solution word of the current position was no legal move: the position cannot be solved.
+bool solution_unreadable = false;
+// A legal solution move found no room: a move to avoid that is not held could be played unseen.
+bool solution_dropped = false;
 // A test file that names itself (or another test) must not start a run inside a run.
 bool suite_running = false;
 // The words of one test line, kept apart from the interpreter's own.
@@ -57,10 +61,12 @@ void AddSolutionWord(SearchBlock* block, char* word, bool marks) {
   Move move = SanToMove(block, word, 0, wtm, 0, 0);
   if (!move) {
     ShowBoard(stdout, block->position);
+    solution_unreadable = true;
     return;
   }
   if (test_solution_count >= solution_capacity) {
     LogPrint(4095, "(more than %d solutions, %s ignored) ", solution_capacity, word);
+    solution_dropped = true;
     return;
   }
   test_solutions[test_solution_count++] = move;
@@ -85,7 +91,9 @@ void SearchAndJudge(SearchBlock* block) {
   Move best = block->pv_lines[0].path_moves[1];
   bool listed = false;
   for (int i = 0; i < test_solution_count; i++) listed = listed || test_solutions[i] == best;
-  bool right = test_avoid_mode ? !listed : listed;
+  // Avoiding only the moves that could be read would reward a typing error.
+  bool right = !solution_unreadable && (test_avoid_mode ? !listed && !solution_dropped : listed);
+  solution_unreadable = solution_dropped = false;
   if (right)
     totals.right++;
   else
@@ -239,7 +247,9 @@ void RunEpdLines(SearchBlock* block, FILE* file) {
 void RunEpdTestSuite(SearchBlock* block, const char* file_name) {
   FILE* file = OpenTestFile(file_name);
   if (!file) return;
+  running_test_file = file;
   RunEpdLines(block, file);
+  running_test_file = nullptr;
   fclose(file);
   FinishTestRun();
 }
@@ -259,7 +269,9 @@ void RunTestSuite(SearchBlock* block, const char* file_name) {
     fclose(file);
     RunEpdTestSuite(block, file_name);
   } else {
+    running_test_file = file;
     RunClassicLines(block, file, line);
+    running_test_file = nullptr;
     fclose(file);
     FinishTestRun();
   }

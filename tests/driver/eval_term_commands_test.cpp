@@ -116,10 +116,12 @@ TEST(PersonalityCommand, PathsAndNames) {
                         "personality save named.tpf\npersonality load ./test.tpf\n");
   EXPECT_TRUE(PathExists(directory + "/test.tpf"));
   EXPECT_TRUE(PathExists(directory + "/named.tpf"));
-  // No extension is added when loading: ./test does not exist and is skipped.
-  EXPECT_NE(run.output.find("Loading personality file ./test\n"), std::string::npos);
+  // ./test names no file: the load takes what "save" wrote under the name.
+  EXPECT_EQ(run.output.find("Loading personality file ./test\n"), std::string::npos);
   EXPECT_NE(run.output.find("ERROR.  Unable to open personality file sub/x for writing\n"), std::string::npos);
-  EXPECT_NE(run.output.find("Loading personality file ./test.tpf\n"), std::string::npos);
+  size_t first = run.output.find("Loading personality file ./test.tpf\n");
+  ASSERT_NE(first, std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("Loading personality file ./test.tpf\n", first + 1), std::string::npos);
 }
 
 TEST(PersonalityCommand, FileNeverRunsShellCommandsNorLoadsItselfForever) {

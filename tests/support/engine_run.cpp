@@ -69,6 +69,10 @@ bool PathExists(const std::string& path) {
     struct rlimit limit = {static_cast<rlim_t>(launch.file_size_limit), static_cast<rlim_t>(launch.file_size_limit)};
     setrlimit(RLIMIT_FSIZE, &limit);
   }
+  if (launch.open_file_limit > 0) {
+    struct rlimit limit = {static_cast<rlim_t>(launch.open_file_limit), static_cast<rlim_t>(launch.open_file_limit)};
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(TOLVEN_BINARY));
   for (const auto& argument : launch.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -103,6 +107,15 @@ int StartEngineProcess(const EngineLaunch& launch, const std::string& directory,
   *from_engine_end = from_engine[0];
   signal(SIGPIPE, SIG_IGN);
   return child;
+}
+
+EngineRun RunEngineInDirectory(const std::string& directory, const std::string& input,
+                               const std::vector<std::string>& arguments) {
+  EngineLaunch launch;
+  launch.working_directory = directory;
+  launch.input = input;
+  launch.arguments = arguments;
+  return RunEngine(launch);
 }
 
 EngineRun RunEngine(const EngineLaunch& launch) {

@@ -19,9 +19,14 @@ struct EngineLaunch {
   // Bytes a file of the engine may reach (0: no limit); a write past it fails
   // as on a full disc instead of ending the program.
   long file_size_limit = 0;
+  // Descriptors the engine may hold open at once (0: no limit of its own).
+  long open_file_limit = 0;
 };
 
 EngineRun RunEngine(const EngineLaunch& launch);
+// The engine run in directory with the input and arguments, the other settings left as they are.
+EngineRun RunEngineInDirectory(const std::string& directory, const std::string& input,
+                               const std::vector<std::string>& arguments = {});
 // Starts the binary with the launch's arguments and environment in directory
 // (the input text and timeout are not used); returns its process id, -1 on failure.
 int StartEngineProcess(const EngineLaunch& launch, const std::string& directory, int* to_engine_end,

@@ -150,13 +150,14 @@ TEST(TestSuite, MalformedLinesAreReportedAndSkipped) {
       "! plain title                                                        !",
       "solution 1. Rxd5  2. Rd1  3. Rd3  4. Rd4  5. Ra2  6. Rb2  7. Rc2  8. Re2+  9. Rf2  10. Rg2  (more than 10 "
       "solutions, Rh2 ignored) (more than 10 solutions, Kf1 ignored) Illegal move: Zz9",
-      "----------------------> solution correct (1/1).",
+      // A solution that cannot be read whole is never solved.
+      "----------------------> solution incorrect (0/1).",
       // The bm moves end at their ';'.
       "! two fields                                                         !",
       "solution 1. Rxd5  ",
-      "----------------------> solution correct (2/2).",
+      "----------------------> solution correct (1/2).",
   };
-  expected = expected + SummaryLines(2, 2, "2.0") + std::vector<std::string>{
+  expected = expected + SummaryLines(2, 1, "2.0") + std::vector<std::string>{
       "! shell                                                              !",
       "shell commands are not run from this file.",
       "a test suite is running already.",
