@@ -435,7 +435,7 @@ void ShowBuildSummary(const BuildCounters& counters, int maxply, int minplay, do
 
 void BuildBook(SearchBlock* block, const char* output_name, const char* pgn_name, int maxply, int minplay,
                double win_lose) {
-  FILE* pgn = fopen(pgn_name, "r");
+  FILE* pgn = OpenFileToRead(pgn_name);
   if (!pgn) {
     printf("file %s does not exist.\n", pgn_name);
     return;

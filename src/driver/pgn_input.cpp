@@ -88,7 +88,7 @@ int RunReadCommand(SearchBlock* block) {
   ForgetPrediction();
   ReadSource source{nullptr, nullptr, false};
   if (token_count >= 2) {
-    source.file = fopen(tokens[1], "rb");
+    source.file = OpenFileToRead(tokens[1]);
     if (!source.file) {
       printf("file %s does not exist.\n", tokens[1]);
       return 1;

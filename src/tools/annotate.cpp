@@ -445,7 +445,7 @@ void AnnotateGameFile(SearchBlock* block) {
   char pgn_name[token_size];
   CopyBoundedText(pgn_name, tokens[1], sizeof pgn_name);
   GameState game{};
-  game.pgn = fopen(pgn_name, "rb");
+  game.pgn = OpenFileToRead(pgn_name);
   if (!game.pgn) {
     LogPrint(4095, "unable to open %s for input\n", pgn_name);
     return;
