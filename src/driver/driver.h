@@ -349,6 +349,9 @@ extern char book_reply_text[512];
 // side to move: every field given, "-" when empty, the en-passant square only
 // when the side stays, and the counters 0 and 1.
 void FormatFullFen(const char* position_text, int side, char* fen, size_t size);
+// A tag value as PGN writes it between its quotes, a quote and a backslash
+// each escaped with a backslash; the text lives until the next call.
+const char* EscapeTagValue(const char* value);
 // The FEN and SetUp tag lines of a game that starts from that position with
 // side to move, each line ending with line_end.
 void WriteSetUpTags(FILE* file, const char* position_text, int side, const char* line_end);

@@ -80,16 +80,33 @@ void KeepLine(const char* text) {
   pgn_line_pending = 1;
 }
 
+// The value of a tag from behind its opening quote, its escapes read (a
+// backslash before a quote or a backslash stands for that character), cut to
+// size; false when no closing quote ends it.
+bool ReadTagValue(const char* text, char* value, size_t size) {
+  size_t length = 0;
+  bool closed = false;
+  for (; *text; text++) {
+    if (*text == '"') {
+      closed = true;
+      break;
+    }
+    if (*text == '\\' && (text[1] == '"' || text[1] == '\\')) text++;
+    if (length + 1 < size) value[length++] = *text;
+  }
+  value[length] = 0;
+  return closed;
+}
+
 // A tag line: 1 when the caller gets it as an item, 0 after a FEN tag.
 int ReadTagLine(const char* text) {
   CopyBoundedText(command_line, text, sizeof command_line);
   const char* open = strchr(text, '"');
-  const char* close = open ? strchr(open + 1, '"') : nullptr;
-  if (!close) return 1;
+  if (!open) return 1;
+  char value[command_line_size];
+  if (!ReadTagValue(open + 1, value, sizeof value)) return 1;
   char name[command_line_size];
   CopyBoundedText(name, text, static_cast<size_t>(open - text) + 1);
-  char value[command_line_size];
-  CopyBoundedText(value, open + 1, static_cast<size_t>(close - open));
   static const struct {
     const char* name;
     char* tag;

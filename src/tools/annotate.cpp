@@ -121,15 +121,17 @@ void WriteGameHeader(const AnnotationRequest& request, FILE* out) {
     fprintf(out, "\\begin{mainline}{%s}{Tolven v%s}\n", shown(tag_result), version_text);
     return;
   }
-  fprintf(out, "[Event \"%s\"]%s\n", shown(tag_event), end);
-  fprintf(out, "[Site \"%s\"]%s\n", shown(tag_site), end);
-  fprintf(out, "[Date \"%s\"]%s\n", shown(tag_date), end);
-  fprintf(out, "[Round \"%s\"]%s\n", shown(tag_round), end);
-  fprintf(out, "[White \"%s\"]%s\n", shown(tag_white), end);
-  fprintf(out, "[WhiteElo \"%s\"]%s\n", shown(tag_white_elo), end);
-  fprintf(out, "[Black \"%s\"]%s\n", shown(tag_black), end);
-  fprintf(out, "[BlackElo \"%s\"]%s\n", shown(tag_black_elo), end);
-  fprintf(out, "[Result \"%s\"]%s\n", shown(tag_result), end);
+  // Tag pairs as PGN writes them, then shown as the page shows text.
+  auto pair = [&](const char* value) { return shown(EscapeTagValue(value)); };
+  fprintf(out, "[Event \"%s\"]%s\n", pair(tag_event), end);
+  fprintf(out, "[Site \"%s\"]%s\n", pair(tag_site), end);
+  fprintf(out, "[Date \"%s\"]%s\n", pair(tag_date), end);
+  fprintf(out, "[Round \"%s\"]%s\n", pair(tag_round), end);
+  fprintf(out, "[White \"%s\"]%s\n", pair(tag_white), end);
+  fprintf(out, "[WhiteElo \"%s\"]%s\n", pair(tag_white_elo), end);
+  fprintf(out, "[Black \"%s\"]%s\n", pair(tag_black), end);
+  fprintf(out, "[BlackElo \"%s\"]%s\n", pair(tag_black_elo), end);
+  fprintf(out, "[Result \"%s\"]%s\n", pair(tag_result), end);
   // Without the set-up no other program can replay the game.
   if (start_fen[0]) WriteSetUpTags(out, start_fen, wtm, end);
   fprintf(out, "[Annotator \"Tolven v%s\"]%s\n", version_text, end);
