@@ -136,7 +136,8 @@ int RunReadCommand(SearchBlock* block) {
     if (token == -1) break;
     Move move = static_cast<Move>(token);
     if (!move && !source.file) {
-      printf("illegal move.\n");
+      // "*" ends a game in a file; typed, it is passed over.
+      if (strcmp(command_line, "*") != 0) printf("illegal move.\n");
       continue;
     }
     // Past a word that is no move every later move would fall to the wrong side: the game ends there.
