@@ -162,7 +162,12 @@ int ReplayGame(SearchBlock* block, FILE* pgn, GameReplay& replay) {
     }
     if (!strpbrk(token, "$*")) {
       int move = plies < replay.maxply ? ReadMoveToken(block, token, 2, side) : 0;
-      if (move > 0) {
+      if (plies < replay.maxply && PlayPassToken(block, token, 2, side)) {
+        // The half-move is the game's, but no move of the book.
+        plies++;
+        side ^= 1;
+        if (side) move_number++;
+      } else if (move > 0) {
         plies++;
         counters.deepest_ply = std::max(counters.deepest_ply, plies);
         counters.moves++;

@@ -381,6 +381,12 @@ extern char pgn_fen_tag[command_line_size];
 int ReadPgnItem(FILE* file, int mode);
 // The move of a PGN token for side at ply: 0 no move, -1 the word "exit".
 int ReadMoveToken(SearchBlock* block, const char* text, int ply, int side);
+// The word "pass" of a game file, which the engine writes for a side that
+// gives up its half-move: false when text is none or side is in check (no
+// pass is legal then); otherwise side passes at ply and true.
+bool PlayPassToken(SearchBlock* block, const char* text, int ply, int side);
+// Clears the en-passant square of ply when side, now to move, cannot use it.
+void DropEnPassantOfNoUse(SearchBlock* block, int ply, int side);
 
 // ---- Player lists ------------------------------------------------------
 // Lists "AK", "B", "C", "GM", "IM" and "SP" in that order; empty slots are null.

@@ -49,11 +49,10 @@ bool IsResultToken(const char* token) {
 }
 
 // The side to move skips its half-move, as a "pass" record is replayed.
-void PlayPass(SearchBlock* block) {
+void RecordPass() {
   WriteHistoryRecord(CurrentHalfMove(), "pass");
   wtm ^= 1;
   if (wtm) engine_state->game_move_number++;
-  DropUnusableEnPassant(block);
 }
 
 // The position of the FEN tag the reader kept; the move token waiting in command_line stays.
@@ -127,9 +126,10 @@ int RunReadCommand(SearchBlock* block) {
     // The file's next game has begun.
     if (source.file && pgn_game_number != game) break;
     if (item != 0) continue;
-    if (strcmp(command_line, "pass") == 0) {
+    // A pass in check is no pass: it ends the reading as a word that is no move does.
+    if (PlayPassToken(block, command_line, 0, wtm)) {
       if (source.file) echo.Show("pass");
-      PlayPass(block);
+      RecordPass();
       continue;
     }
     int token = ReadMoveToken(block, command_line, 0, wtm);

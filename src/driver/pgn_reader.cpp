@@ -328,3 +328,9 @@ int ReadMoveToken(SearchBlock* block, const char* text, int ply, int side) {
   CopyBoundedText(work, start, sizeof work);
   return static_cast<int>(SanToMove(block, work, ply, side, 1, 0));
 }
+
+bool PlayPassToken(SearchBlock* block, const char* text, int ply, int side) {
+  if (strcmp(text, "pass") != 0 || KingLeftInCheck(block, side)) return false;
+  DropEnPassantOfNoUse(block, ply, side ^ 1);
+  return true;
+}

@@ -351,16 +351,18 @@ int AnnotateGameMoves(SearchBlock* root, const AnnotationRequest& request, GameS
     fflush(game->out);
     char token[command_line_size];
     CopyBoundedText(token, command_line, sizeof token);
-    int read = ReadMoveToken(root, token, 0, game->side);
-    if (read <= 0) break;
+    // A pass, written as "read" reads it, is recorded and not annotated.
+    bool pass = PlayPassToken(root, token, 0, game->side);
+    int read = pass ? 0 : ReadMoveToken(root, token, 0, game->side);
+    if (read <= 0 && !pass) break;
     Move move = static_cast<Move>(read);
     char san[token_size];
-    CopyBoundedText(san, MoveToSan(root, move, 0, game->side), sizeof san);
+    CopyBoundedText(san, pass ? "pass" : MoveToSan(root, move, 0, game->side), sizeof san);
     WriteHistoryRecord(2 * s.game_move_number - game->side - 1, san);
     LogPrint(4095, game->side ? "White(%d): %s\n" : "Black(%d): %s\n", s.game_move_number, san);
     WriteGameMove(game, san);
 
-    bool selected = s.game_move_number >= request.first_move && s.game_move_number <= request.last_move &&
+    bool selected = !pass && s.game_move_number >= request.first_move && s.game_move_number <= request.last_move &&
                     game->annotate_side[game->side];
     bool stop_game = false;
     if (selected) {
@@ -375,7 +377,7 @@ int AnnotateGameMoves(SearchBlock* root, const AnnotationRequest& request, GameS
       item = ReadPgnItem(game->pgn, 0);
     }
     if (game->pending && request.kind != latex_output) fprintf(game->out, "%s\n", request.line_end);
-    PlayGameMove(root, move, game->side);
+    if (!pass) PlayGameMove(root, move, game->side);
     if (!game->side) s.game_move_number++;
     game->side ^= 1;
     wtm = game->side;
