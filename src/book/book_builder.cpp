@@ -162,7 +162,12 @@ int ReplayGame(SearchBlock* block, FILE* pgn, GameReplay& replay) {
     }
     if (!strpbrk(token, "$*")) {
       int move = plies < replay.maxply ? ReadMoveToken(block, token, 2, side) : 0;
-      if (move > 0) {
+      if (plies < replay.maxply && PlayPassToken(block, token, 2, side)) {
+        // The half-move is the game's, but no move of the book.
+        plies++;
+        side ^= 1;
+        if (side) move_number++;
+      } else if (move > 0) {
         plies++;
         counters.deepest_ply = std::max(counters.deepest_ply, plies);
         counters.moves++;
@@ -435,7 +440,7 @@ void ShowBuildSummary(const BuildCounters& counters, int maxply, int minplay, do
 
 void BuildBook(SearchBlock* block, const char* output_name, const char* pgn_name, int maxply, int minplay,
                double win_lose) {
-  FILE* pgn = fopen(pgn_name, "r");
+  FILE* pgn = OpenFileToRead(pgn_name);
   if (!pgn) {
     printf("file %s does not exist.\n", pgn_name);
     return;

@@ -56,7 +56,7 @@ void OpenBookFiles() {
   book_bin_handle = fopen(name, "rb+");
   book_bin_writable = book_bin_handle != nullptr;
   if (!book_bin_handle) {
-    book_bin_handle = fopen(name, "rb");
+    book_bin_handle = OpenFileToRead(name);
     if (book_bin_handle) {
       LogPrint(128, "unable to open book file [%s/book.bin] for \"write\".\n", book_dir);
       LogPrint(128, "learning is disabled\n");
@@ -66,11 +66,11 @@ void OpenBookFiles() {
     }
   }
   snprintf(name, sizeof name, "%s/books.bin", book_dir);
-  books_bin_handle = fopen(name, "rb");
+  books_bin_handle = OpenFileToRead(name);
   start_book = books_bin_handle;
   if (!books_bin_handle) LogPrint(128, "unable to open book file [%s/books.bin].\n", book_dir);
   snprintf(name, sizeof name, "%s/bookc.bin", book_dir);
-  bookc_bin_handle = fopen(name, "rb");
+  bookc_bin_handle = OpenFileToRead(name);
   if (bookc_bin_handle) LogPrint(128, "found computer opening book file [%s/bookc.bin].\n", book_dir);
   if (book_bin_handle && !BookVersionIsUsable(book_bin_handle)) {
     LogPrint(4095, "\nERROR!  book.bin not made by version 20.17 or later\n");

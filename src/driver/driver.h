@@ -354,6 +354,9 @@ extern char book_reply_text[512];
 // side to move: every field given, "-" when empty, the en-passant square only
 // when the side stays, and the counters 0 and 1.
 void FormatFullFen(const char* position_text, int side, char* fen, size_t size);
+// A tag value as PGN writes it between its quotes, a quote and a backslash
+// each escaped with a backslash; the text lives until the next call.
+const char* EscapeTagValue(const char* value);
 // The FEN and SetUp tag lines of a game that starts from that position with
 // side to move, each line ending with line_end.
 void WriteSetUpTags(FILE* file, const char* position_text, int side, const char* line_end);
@@ -383,6 +386,12 @@ extern char pgn_fen_tag[command_line_size];
 int ReadPgnItem(FILE* file, int mode);
 // The move of a PGN token for side at ply: 0 no move, -1 the word "exit".
 int ReadMoveToken(SearchBlock* block, const char* text, int ply, int side);
+// The word "pass" of a game file, which the engine writes for a side that
+// gives up its half-move: false when text is none or side is in check (no
+// pass is legal then); otherwise side passes at ply and true.
+bool PlayPassToken(SearchBlock* block, const char* text, int ply, int side);
+// Clears the en-passant square of ply when side, now to move, cannot use it.
+void DropEnPassantOfNoUse(SearchBlock* block, int ply, int side);
 
 // ---- Player lists ------------------------------------------------------
 // Lists "AK", "B", "C", "GM", "IM" and "SP" in that order; empty slots are null.

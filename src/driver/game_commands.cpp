@@ -66,10 +66,12 @@ static int ChooseSideToMove(SearchBlock* block, int side) {
 int RunWhiteCommand(SearchBlock* block) { return ChooseSideToMove(block, 1); }
 int RunBlackCommand(SearchBlock* block) { return ChooseSideToMove(block, 0); }
 
-void DropUnusableEnPassant(SearchBlock* block) {
-  PlyStatus& status = block->ply_status[0];
+void DropUnusableEnPassant(SearchBlock* block) { DropEnPassantOfNoUse(block, 0, wtm); }
+
+void DropEnPassantOfNoUse(SearchBlock* block, int ply, int side) {
+  PlyStatus& status = block->ply_status[ply];
   int square = status.enpassant_square;
-  if (!square || RankOf(square) == (wtm ? 5 : 2)) return;
+  if (!square || RankOf(square) == (side ? 5 : 2)) return;
   status.enpassant_square = 0;
   ComputePositionKeys(block, &status, &block->position.hash_key, &block->position.pawn_hash_key);
 }

@@ -49,11 +49,10 @@ bool IsResultToken(const char* token) {
 }
 
 // The side to move skips its half-move, as a "pass" record is replayed.
-void PlayPass(SearchBlock* block) {
+void RecordPass() {
   WriteHistoryRecord(CurrentHalfMove(), "pass");
   wtm ^= 1;
   if (wtm) engine_state->game_move_number++;
-  DropUnusableEnPassant(block);
 }
 
 // The position of the FEN tag the reader kept; the move token waiting in command_line stays.
@@ -88,7 +87,7 @@ int RunReadCommand(SearchBlock* block) {
   ForgetPrediction();
   ReadSource source{nullptr, nullptr, false};
   if (token_count >= 2) {
-    source.file = fopen(tokens[1], "rb");
+    source.file = OpenFileToRead(tokens[1]);
     if (!source.file) {
       printf("file %s does not exist.\n", tokens[1]);
       return 1;
@@ -127,16 +126,18 @@ int RunReadCommand(SearchBlock* block) {
     // The file's next game has begun.
     if (source.file && pgn_game_number != game) break;
     if (item != 0) continue;
-    if (strcmp(command_line, "pass") == 0) {
+    // A pass in check is no pass: it ends the reading as a word that is no move does.
+    if (PlayPassToken(block, command_line, 0, wtm)) {
       if (source.file) echo.Show("pass");
-      PlayPass(block);
+      RecordPass();
       continue;
     }
     int token = ReadMoveToken(block, command_line, 0, wtm);
     if (token == -1) break;
     Move move = static_cast<Move>(token);
     if (!move && !source.file) {
-      printf("illegal move.\n");
+      // "*" ends a game in a file; typed, it is passed over.
+      if (strcmp(command_line, "*") != 0) printf("illegal move.\n");
       continue;
     }
     // Past a word that is no move every later move would fall to the wrong side: the game ends there.

@@ -13,15 +13,15 @@ int GameHalfMoves() { return 2 * engine_state->game_move_number - wtm - 1; }
 
 void WriteTagLines(FILE* output) {
   CalendarTime now = ReadCalendarTime();
-  fprintf(output, "[Event \"%s\"]\n", tag_event);
-  fprintf(output, "[Site \"%s\"]\n", tag_site);
+  fprintf(output, "[Event \"%s\"]\n", EscapeTagValue(tag_event));
+  fprintf(output, "[Site \"%s\"]\n", EscapeTagValue(tag_site));
   fprintf(output, "[Date \"%4d.%02d.%02d\"]\n", now.year, now.month, now.day);
-  fprintf(output, "[Round \"%s\"]\n", tag_round);
-  fprintf(output, "[White \"%s\"]\n", tag_white);
-  fprintf(output, "[WhiteElo \"%s\"]\n", tag_white_elo);
-  fprintf(output, "[Black \"%s\"]\n", tag_black);
-  fprintf(output, "[BlackElo \"%s\"]\n", tag_black_elo);
-  fprintf(output, "[Result \"%s\"]\n", tag_result);
+  fprintf(output, "[Round \"%s\"]\n", EscapeTagValue(tag_round));
+  fprintf(output, "[White \"%s\"]\n", EscapeTagValue(tag_white));
+  fprintf(output, "[WhiteElo \"%s\"]\n", EscapeTagValue(tag_white_elo));
+  fprintf(output, "[Black \"%s\"]\n", EscapeTagValue(tag_black));
+  fprintf(output, "[BlackElo \"%s\"]\n", EscapeTagValue(tag_black_elo));
+  fprintf(output, "[Result \"%s\"]\n", EscapeTagValue(tag_result));
 }
 
 // A game set up with black to move begins with a "pass" record.
@@ -59,13 +59,18 @@ void WriteMovetext(FILE* output, int half_moves, bool black_first) {
   fprintf(output, "%s\n", tag_result);
 }
 
-// A double quote would end the value early in the PGN written: it becomes a single one.
-void StoreTagValue(char* tag, const char* value) {
-  CopyBoundedText(tag, value, tag_size);
-  for (char* quote = strchr(tag, '"'); quote; quote = strchr(quote, '"')) *quote = '\'';
-}
-
 }  // namespace
+
+const char* EscapeTagValue(const char* value) {
+  static char escaped[2 * tag_size];
+  size_t length = 0;
+  for (; *value && length + 2 < sizeof escaped; value++) {
+    if (*value == '"' || *value == '\\') escaped[length++] = '\\';
+    escaped[length++] = *value;
+  }
+  escaped[length] = 0;
+  return escaped;
+}
 
 void WriteSetUpTags(FILE* file, const char* position_text, int side, const char* line_end) {
   char fen[command_line_size];
@@ -126,16 +131,17 @@ int RunPgnTagCommand(SearchBlock* block) {
   const char* single_names[] = {"Round", "WhiteElo", "BlackElo"};
   for (int t = 0; t < 4; t++) {
     if (strcmp(name, joined_names[t]) != 0) continue;
-    // Every word keeps its blank; a value too long for the tag is cut at its size.
-    char value[tag_size];
+    // The words joined by single blanks; a value too long for the tag is cut at its size.
+    char* value = joined_tags[t];
     size_t length = 0;
     value[0] = 0;
-    for (int i = 2; i < token_count && length < sizeof value - 1; i++)
-      length += static_cast<size_t>(snprintf(value + length, sizeof value - length, "%s ", tokens[i]));
-    StoreTagValue(joined_tags[t], value);
+    for (int i = 2; i < token_count && length < tag_size - 1; i++)
+      length += static_cast<size_t>(snprintf(value + length, tag_size - length, i > 2 ? " %s" : "%s", tokens[i]));
+    length = strlen(value);
+    if (length && value[length - 1] == ' ') value[length - 1] = 0;
     return 1;
   }
   for (int t = 0; t < 3; t++)
-    if (strcmp(name, single_names[t]) == 0) StoreTagValue(single_tags[t], tokens[2]);
+    if (strcmp(name, single_names[t]) == 0) CopyBoundedText(single_tags[t], tokens[2], tag_size);
   return 1;
 }

@@ -22,8 +22,15 @@ constexpr int comment_line_limit = 99;
 // Move text has been handed out since the last tag line: the next tag begins a game.
 bool game_moves_seen = true;
 
-// The part of an overlong move-text line not yet handed out; the line goes on in the file.
+// A physical line longer than one piece is handed out in pieces: the part of
+// a word cut at the end of a piece waits here for the next, and the line goes
+// on in the file while line_continues is set.
 char carry_text[command_line_size];
+bool line_continues = false;
+// The tag line just read was longer than a piece: its end was dropped.
+bool tag_line_cut = false;
+
+enum PieceRead { piece_end_of_file = 0, piece_new_line = 1, piece_continued = 2 };
 
 bool IsZeroCastling(const char* text) { return strcmp(text, "0-0") == 0 || strcmp(text, "0-0-0") == 0; }
 
@@ -33,32 +40,66 @@ void DropRestOfPhysicalLine(FILE* file) {
   }
 }
 
-// One line of at most 511 characters; 0 at the end of the file. An overlong
-// move-text line is handed out in pieces cut at blanks; a tag line or a single
-// overlong word loses what does not fit.
-int ReadPgnLine(FILE* file, char* text) {
-  size_t used = strlen(carry_text);
-  bool continued = used > 0;
-  memcpy(text, carry_text, used + 1);
+// The rest of the current line goes unread: after a ";" comment or an error.
+void DropRestOfLine(FILE* file) {
+  pgn_line[0] = 0;
+  pgn_line_pending = 0;
   carry_text[0] = 0;
-  if (!fgets(text + used, static_cast<int>(command_line_size - used), file) && !continued) return 0;
-  if (!continued) pgn_line_count++;
-  size_t length = strlen(text);
-  if (length && text[length - 1] == '\n') {
-    text[--length] = 0;
-  } else if (length == command_line_size - 1 && !feof(file)) {
-    const char* first = text + strspn(text, blanks);
-    char* blank = *first != '[' ? strrchr(text, ' ') : nullptr;
-    if (blank && blank > first) {
-      CopyBoundedText(carry_text, blank + 1, sizeof carry_text);
-      *blank = 0;
-    } else {
-      DropRestOfPhysicalLine(file);
+  if (line_continues) DropRestOfPhysicalLine(file);
+  line_continues = false;
+}
+
+char* LastBlank(char* text) {
+  char* last = nullptr;
+  for (char* c = text; *c; c++)
+    if (*c == ' ' || *c == '\t') last = c;
+  return last;
+}
+
+// The next piece of at most 511 characters: a whole line, or a part of a
+// longer one cut behind its last blank (a word that alone fills a piece is cut
+// there and goes on as a word of its own), so no word after it is lost. Where
+// tags are looked for, a tag line keeps only what fits. Outside a brace
+// comment (escapes set) a line with "%" in its first column is an escape line
+// and is skipped.
+PieceRead ReadPgnPiece(FILE* file, char* text, bool escapes, bool tags) {
+  while (true) {
+    size_t used = strlen(carry_text);
+    bool continued = line_continues;
+    memcpy(text, carry_text, used + 1);
+    carry_text[0] = 0;
+    line_continues = false;
+    if (!fgets(text + used, static_cast<int>(command_line_size - used), file)) {
+      if (!continued) return piece_end_of_file;
+    } else if (!continued) {
+      pgn_line_count++;
     }
+    size_t length = strlen(text);
+    if (length && text[length - 1] == '\n')
+      text[--length] = 0;
+    else if (length == command_line_size - 1)
+      line_continues = true;
+    char* carriage_return = strchr(text, '\r');
+    if (carriage_return) *carriage_return = ' ';
+    if (!continued && escapes && text[0] == '%') {
+      DropRestOfLine(file);
+      continue;
+    }
+    if (!continued && tags && text[strspn(text, blanks)] == '[') {
+      tag_line_cut = line_continues;
+      if (line_continues) DropRestOfLine(file);
+      return piece_new_line;
+    }
+    if (line_continues) {
+      char* first = text + strspn(text, blanks);
+      char* blank = LastBlank(text);
+      if (blank && blank > first) {
+        CopyBoundedText(carry_text, blank + 1, sizeof carry_text);
+        *blank = 0;
+      }
+    }
+    return continued ? piece_continued : piece_new_line;
   }
-  char* carriage_return = strchr(text, '\r');
-  if (carriage_return) *carriage_return = ' ';
-  return 1;
 }
 
 // Removes the next word of pgn_line into word (command_line_size bytes); 0 when none is left.
@@ -80,16 +121,34 @@ void KeepLine(const char* text) {
   pgn_line_pending = 1;
 }
 
+// The value of a tag from behind its opening quote, its escapes read (a
+// backslash before a quote or a backslash stands for that character), cut to
+// size; false when no closing quote ends it.
+bool ReadTagValue(const char* text, char* value, size_t size) {
+  size_t length = 0;
+  bool closed = false;
+  for (; *text; text++) {
+    if (*text == '"') {
+      closed = true;
+      break;
+    }
+    if (*text == '\\' && (text[1] == '"' || text[1] == '\\')) text++;
+    if (length + 1 < size) value[length++] = *text;
+  }
+  value[length] = 0;
+  return closed;
+}
+
 // A tag line: 1 when the caller gets it as an item, 0 after a FEN tag.
 int ReadTagLine(const char* text) {
   CopyBoundedText(command_line, text, sizeof command_line);
   const char* open = strchr(text, '"');
-  const char* close = open ? strchr(open + 1, '"') : nullptr;
-  if (!close) return 1;
+  if (!open) return 1;
+  char value[command_line_size];
+  // The end of a line too long to read whole is gone: its value is taken as far as it was read.
+  if (!ReadTagValue(open + 1, value, sizeof value) && !tag_line_cut) return 1;
   char name[command_line_size];
   CopyBoundedText(name, text, static_cast<size_t>(open - text) + 1);
-  char value[command_line_size];
-  CopyBoundedText(value, open + 1, static_cast<size_t>(close - open));
   static const struct {
     const char* name;
     char* tag;
@@ -114,15 +173,29 @@ int ReadTagLine(const char* text) {
   return 1;
 }
 
+// A ";" outside a brace comment makes the rest of its line a comment: the
+// word ends there and the line is done. False when nothing of the word is left.
+bool CutAtLineComment(FILE* file, char* word) {
+  char* semicolon = strchr(word, ';');
+  char* brace = strchr(word, '{');
+  if (!semicolon || (brace && brace < semicolon)) return true;
+  *semicolon = 0;
+  DropRestOfLine(file);
+  return word[0] != 0;
+}
+
 // The next word into word: 0 a word, 1 a tag line was read, -1 the end of the file.
 int NextWord(FILE* file, char* word) {
   char text[command_line_size];
   while (true) {
-    if (pgn_line_pending && TakeLineWord(word)) return 0;
+    if (pgn_line_pending && TakeLineWord(word)) {
+      if (CutAtLineComment(file, word)) return 0;
+      continue;
+    }
     pgn_line_pending = 0;
-    if (!ReadPgnLine(file, text)) return -1;
-    const char* first = text + strspn(text, blanks);
-    if (*first == '[') {
+    PieceRead piece = ReadPgnPiece(file, text, true, true);
+    if (piece == piece_end_of_file) return -1;
+    if (piece == piece_new_line && text[strspn(text, blanks)] == '[') {
       if (game_moves_seen) {
         pgn_game_number++;
         pgn_game_fen = 0;
@@ -158,6 +231,11 @@ int SkipCommentary(FILE* file, char* word, int mode) {
   char text[command_line_size];
   while (true) {
     for (char* c = word; *c; c++) {
+      if (*c == ';' && comment == 0) {
+        *c = 0;
+        DropRestOfLine(file);
+        break;
+      }
       switch (*c) {
         case '(': variation += comment == 0; break;
         case ')': variation -= comment == 0 && variation > 0; break;
@@ -172,7 +250,7 @@ int SkipCommentary(FILE* file, char* word, int mode) {
     SaveMoveLikeWord(word, saved);
     if (!variation && !comment && !bracket) break;
     while (!(pgn_line_pending && TakeLineWord(word))) {
-      if (!ReadPgnLine(file, text)) return -1;
+      if (ReadPgnPiece(file, text, comment == 0, false) == piece_end_of_file) return -1;
       KeepLine(text);
       if (pgn_line_count - start_line > comment_line_limit) {
         LogPrint(4095, "ERROR.  comment spans over 100 lines, starting at line %d\n", start_line);
@@ -213,20 +291,14 @@ int ReadPgnItem(FILE* file, int mode) {
     pgn_line_pending = 0;
     pgn_line[0] = 0;
     carry_text[0] = 0;
+    line_continues = false;
     pgn_game_number = 0;
     pgn_game_fen = 0;
     game_moves_seen = true;
     return 0;
   }
   if (mode == -2) return pgn_line_count;
-  if (mode == -1) {
-    pgn_line_pending = 0;
-    pgn_line[0] = 0;
-    if (carry_text[0]) {
-      carry_text[0] = 0;
-      DropRestOfPhysicalLine(file);
-    }
-  }
+  if (mode == -1) DropRestOfLine(file);
   char word[command_line_size];
   while (true) {
     int got = NextWord(file, word);
@@ -238,7 +310,8 @@ int ReadPgnItem(FILE* file, int mode) {
       continue;
     }
     const char* token = IsZeroCastling(word) ? word : word + strspn(word, move_number_characters);
-    if (isalpha(static_cast<unsigned char>(*token)) || strchr(token, '-')) {
+    // "*" ends a game as the other results do, even a game without moves.
+    if (isalpha(static_cast<unsigned char>(*token)) || strchr(token, '-') || strcmp(token, "*") == 0) {
       CopyBoundedText(command_line, token, sizeof command_line);
       ReadPlayComment();
       game_moves_seen = true;
@@ -254,4 +327,10 @@ int ReadMoveToken(SearchBlock* block, const char* text, int ply, int side) {
   char work[token_size];
   CopyBoundedText(work, start, sizeof work);
   return static_cast<int>(SanToMove(block, work, ply, side, 1, 0));
+}
+
+bool PlayPassToken(SearchBlock* block, const char* text, int ply, int side) {
+  if (strcmp(text, "pass") != 0 || KingLeftInCheck(block, side)) return false;
+  DropEnPassantOfNoUse(block, ply, side ^ 1);
+  return true;
 }

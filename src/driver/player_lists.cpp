@@ -68,7 +68,7 @@ int AddName(int list, const char* name) {
 bool FindPlayerFile(const char* directory, const char* word, const char* extension, const char* kind,
                     char* path, size_t size) {
   snprintf(path, size, "%s/%s%s", directory, word, strstr(word, extension) ? "" : extension);
-  FILE* file = fopen(path, "r");
+  FILE* file = OpenFileToRead(path);
   if (!file) {
     LogPrint(4095, "ERROR  %s file %s can not be opened\n", kind, path);
     return false;

@@ -121,15 +121,17 @@ void WriteGameHeader(const AnnotationRequest& request, FILE* out) {
     fprintf(out, "\\begin{mainline}{%s}{Tolven v%s}\n", shown(tag_result), version_text);
     return;
   }
-  fprintf(out, "[Event \"%s\"]%s\n", shown(tag_event), end);
-  fprintf(out, "[Site \"%s\"]%s\n", shown(tag_site), end);
-  fprintf(out, "[Date \"%s\"]%s\n", shown(tag_date), end);
-  fprintf(out, "[Round \"%s\"]%s\n", shown(tag_round), end);
-  fprintf(out, "[White \"%s\"]%s\n", shown(tag_white), end);
-  fprintf(out, "[WhiteElo \"%s\"]%s\n", shown(tag_white_elo), end);
-  fprintf(out, "[Black \"%s\"]%s\n", shown(tag_black), end);
-  fprintf(out, "[BlackElo \"%s\"]%s\n", shown(tag_black_elo), end);
-  fprintf(out, "[Result \"%s\"]%s\n", shown(tag_result), end);
+  // Tag pairs as PGN writes them, then shown as the page shows text.
+  auto pair = [&](const char* value) { return shown(EscapeTagValue(value)); };
+  fprintf(out, "[Event \"%s\"]%s\n", pair(tag_event), end);
+  fprintf(out, "[Site \"%s\"]%s\n", pair(tag_site), end);
+  fprintf(out, "[Date \"%s\"]%s\n", pair(tag_date), end);
+  fprintf(out, "[Round \"%s\"]%s\n", pair(tag_round), end);
+  fprintf(out, "[White \"%s\"]%s\n", pair(tag_white), end);
+  fprintf(out, "[WhiteElo \"%s\"]%s\n", pair(tag_white_elo), end);
+  fprintf(out, "[Black \"%s\"]%s\n", pair(tag_black), end);
+  fprintf(out, "[BlackElo \"%s\"]%s\n", pair(tag_black_elo), end);
+  fprintf(out, "[Result \"%s\"]%s\n", pair(tag_result), end);
   // Without the set-up no other program can replay the game.
   if (start_fen[0]) WriteSetUpTags(out, start_fen, wtm, end);
   fprintf(out, "[Annotator \"Tolven v%s\"]%s\n", version_text, end);
@@ -349,16 +351,18 @@ int AnnotateGameMoves(SearchBlock* root, const AnnotationRequest& request, GameS
     fflush(game->out);
     char token[command_line_size];
     CopyBoundedText(token, command_line, sizeof token);
-    int read = ReadMoveToken(root, token, 0, game->side);
-    if (read <= 0) break;
+    // A pass, written as "read" reads it, is recorded and not annotated.
+    bool pass = PlayPassToken(root, token, 0, game->side);
+    int read = pass ? 0 : ReadMoveToken(root, token, 0, game->side);
+    if (read <= 0 && !pass) break;
     Move move = static_cast<Move>(read);
     char san[token_size];
-    CopyBoundedText(san, MoveToSan(root, move, 0, game->side), sizeof san);
+    CopyBoundedText(san, pass ? "pass" : MoveToSan(root, move, 0, game->side), sizeof san);
     WriteHistoryRecord(2 * s.game_move_number - game->side - 1, san);
     LogPrint(4095, game->side ? "White(%d): %s\n" : "Black(%d): %s\n", s.game_move_number, san);
     WriteGameMove(game, san);
 
-    bool selected = s.game_move_number >= request.first_move && s.game_move_number <= request.last_move &&
+    bool selected = !pass && s.game_move_number >= request.first_move && s.game_move_number <= request.last_move &&
                     game->annotate_side[game->side];
     bool stop_game = false;
     if (selected) {
@@ -373,7 +377,7 @@ int AnnotateGameMoves(SearchBlock* root, const AnnotationRequest& request, GameS
       item = ReadPgnItem(game->pgn, 0);
     }
     if (game->pending && request.kind != latex_output) fprintf(game->out, "%s\n", request.line_end);
-    PlayGameMove(root, move, game->side);
+    if (!pass) PlayGameMove(root, move, game->side);
     if (!game->side) s.game_move_number++;
     game->side ^= 1;
     wtm = game->side;
@@ -445,7 +449,7 @@ void AnnotateGameFile(SearchBlock* block) {
   char pgn_name[token_size];
   CopyBoundedText(pgn_name, tokens[1], sizeof pgn_name);
   GameState game{};
-  game.pgn = fopen(pgn_name, "rb");
+  game.pgn = OpenFileToRead(pgn_name);
   if (!game.pgn) {
     LogPrint(4095, "unable to open %s for input\n", pgn_name);
     return;

@@ -31,7 +31,7 @@ int ScoreForTest(SearchBlock* block) {
 }  // namespace
 
 void RunEvalTest(SearchBlock* block, const char* file_name) {
-  FILE* file = fopen(file_name, "rb");
+  FILE* file = OpenFileToRead(file_name);
   if (!file) {
     printf("file %s does not exist.\n", file_name);
     return;

@@ -29,7 +29,7 @@ constexpr int solution_capacity = sizeof test_solutions / sizeof test_solutions[
 const char banner_rule[] = "======================================================================\n";
 
 FILE* OpenTestFile(const char* file_name) {
-  FILE* file = fopen(file_name, "rb");
+  FILE* file = OpenFileToRead(file_name);
   if (!file) {
     printf("file %s does not exist.\n", file_name);
     return nullptr;

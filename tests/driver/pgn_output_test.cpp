@@ -155,8 +155,8 @@ TEST(PgnTagCommand, TagsTakeTheirWordsAndLongValuesAreCut) {
   EXPECT_EQ(event.size(), 127u);
   EXPECT_EQ(event.substr(0, 12), "word0 word1 ");
   EXPECT_EQ(WithoutDate(out.substr(out.find("\n", start) + 1)),
-            "[Site \"'Here' \"]\n[Round \"5\"]\n[White \"John Smith \"]\n[WhiteElo \"2400\"]\n"
-            "[Black \"Ann \"]\n[BlackElo \"2350\"]\n[Result \"*\"]\n");
+            "[Site \"\\\"Here\\\"\"]\n[Round \"5\"]\n[White \"John Smith\"]\n[WhiteElo \"2400\"]\n"
+            "[Black \"Ann\"]\n[BlackElo \"2350\"]\n[Result \"*\"]\n");
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ using Texts = std::vector<std::string>;
 
 TEST_F(PgnReaderTest, MoveNumbersResultsAndCastlingTokens) {
   EXPECT_EQ(Items("1. e4 e5 2.Nf3 Nc6 3... a6 0-0 O-O-O 0-0-0 1-0 1/2-1/2 * 12.\n"),
-            (Texts{"0:e4", "0:e5", "0:Nf3", "0:Nc6", "0:a6", "0:0-0", "0:O-O-O", "0:0-0-0", "0:-0", "0:/2-1/2"}));
+            (Texts{"0:e4", "0:e5", "0:Nf3", "0:Nc6", "0:a6", "0:0-0", "0:O-O-O", "0:0-0-0", "0:-0", "0:/2-1/2", "0:*"}));
 }
 
 TEST_F(PgnReaderTest, CommentsAndVariationsAreSkippedOrGiveTheirFirstWord) {
@@ -93,11 +93,12 @@ TEST_F(PgnReaderTest, OverlongLinesLoseNoMovesAndOverlongWordsOverrunNothing) {
   }
   text += "\n" + std::string(2000, 'a') + " e4\n";
   Texts items = Items(text);
-  ASSERT_GE(items.size(), 301u);
+  ASSERT_EQ(items.size(), 305u);
   EXPECT_EQ(Texts(items.begin(), items.begin() + 300), expected);
-  // The overlong word is cut to what one line holds; the rest of its line is lost.
-  EXPECT_EQ(items[300].size(), 2 + 511u);
-  EXPECT_EQ(items.size(), 301u);
+  // The overlong word is cut into pieces of what one line holds; the move after it stays.
+  EXPECT_EQ(items[300], "0:" + std::string(511, 'a'));
+  EXPECT_EQ(items[303], "0:" + std::string(2000 - 3 * 511, 'a'));
+  EXPECT_EQ(items[304], "0:e4");
   EXPECT_EQ(ReadPgnItem(file_, -2), 2);
 }
 
