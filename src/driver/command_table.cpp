@@ -18,7 +18,7 @@ struct CommandRow {
   // The busy test: refused with 2 while the engine thinks or ponders.
   bool needs_idle;
   CommandHandler handler;
-  // A prefix that does not select this row.
+  // A typed first word that does not select this row.
   const char* excluded = nullptr;
 };
 
@@ -43,7 +43,8 @@ const CommandRow command_table[] = {
     {"bogus", match_prefix, false, RunBogusCommand},
     {"bookw", match_exact, false, RunBookWeightsCommand},
     {"book", match_exact, false, RunBookCommand},
-    {"create", match_second_word, false, RunBookCreateCommand},
+    // "help create" asks for the page, it builds no book "help.bin".
+    {"create", match_second_word, false, RunBookCreateCommand, "help"},
     {"channel", match_prefix, false, RunChannelCommand},
     {"cache", match_prefix, false, RunCacheCommand},
     {"clock", match_prefix, false, RunClockCommand},
@@ -167,9 +168,9 @@ int CountSlashes(const char* text) {
 
 bool RowMatches(const CommandRow& row) {
   const char* word = tokens[0];
+  if (row.excluded && strcmp(word, row.excluded) == 0) return false;
   switch (row.match) {
     case match_prefix:
-      if (row.excluded && strcmp(word, row.excluded) == 0) return false;
       return MatchCommandKeyword(row.keyword, word);
     case match_exact:
       return strcmp(row.keyword, word) == 0;
@@ -182,6 +183,11 @@ bool RowMatches(const CommandRow& row) {
 }
 
 }  // namespace
+
+const char* CommandTableKeyword(int index) {
+  int rows = static_cast<int>(sizeof command_table / sizeof command_table[0]);
+  return index >= 0 && index < rows ? command_table[index].keyword : nullptr;
+}
 
 int MatchCommandKeyword(const char* keyword, const char* typed) {
   size_t length = strlen(typed);

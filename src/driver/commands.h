@@ -25,6 +25,9 @@ inline int XboardOnlyResult() { return xboard_mode ? 1 : 0; }
 
 // Interpreter.
 int RunNoOpCommand(SearchBlock* block);
+// The keyword of a row of the command table, in its order; nullptr past the
+// last row ("" for the row that takes a bare FEN placement).
+const char* CommandTableKeyword(int index);
 
 // Game and position commands.
 int RunNewCommand(SearchBlock* block);

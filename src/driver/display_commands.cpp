@@ -3,6 +3,7 @@
 #include "driver/commands.h"
 #include "egtb/egtb.h"
 #include "eval/eval.h"
+#include "platform/console.h"
 
 namespace {
 
@@ -165,17 +166,40 @@ namespace {
 constexpr int help_line_size = 128;
 constexpr int help_page_lines = 23;
 
+// The carriage return of a DOS line end became a blank.
+bool IsHelpEndLine(const char* line) { return strcmp(line, "<end>") == 0 || strcmp(line, "<end> ") == 0; }
+
+// A topic line names its topics as blank-separated words between '<' and '>':
+// "<undo remove>" names two, and "st" is no topic of "<history>".
+bool TopicLineNames(const char* line, const char* topic) {
+  if (line[0] != '<' || IsHelpEndLine(line)) return false;
+  size_t topic_length = strlen(topic);
+  for (const char* cursor = line + 1;;) {
+    cursor += strspn(cursor, " ");
+    size_t length = strcspn(cursor, " >");
+    if (length == 0) return false;
+    if (length == topic_length && strncmp(cursor, topic, length) == 0) return true;
+    cursor += length;
+  }
+}
+
+// Only someone at a terminal answers a page break: from a pipe or a command
+// file the answer would be the next command.
+bool HelpMayPause() {
+  if (EngineIsBusy()) return false;
+  return (!command_source || command_source == stdin) && DescriptorIsTerminal(0);
+}
+
 // Shows lines up to "<end>", pausing after each page at the console.
 void ShowHelpLines(FILE* file) {
   char line[help_line_size];
   int shown = 0;
   while (ReadFileLine(file, line, sizeof line)) {
-    // The carriage return of a DOS line end became a blank.
-    if (strcmp(line, "<end>") == 0 || strcmp(line, "<end> ") == 0) return;
+    if (IsHelpEndLine(line)) return;
     printf("%s\n", line);
     if (++shown % help_page_lines != 0) continue;
-    // A search must not wait on a page break.
-    if (EngineIsBusy()) continue;
+    // A search must not wait on a page break either.
+    if (!HelpMayPause()) continue;
     printf("<return> for more...");
     fflush(stdout);
     char answer[command_line_size];
@@ -195,7 +219,7 @@ int RunHelpCommand(SearchBlock* block) {
     const char* topic = tokens[1];
     char line[help_line_size];
     bool found = false;
-    while (!found && ReadFileLine(file, line, sizeof line)) found = line[0] == '<' && strstr(line, topic);
+    while (!found && ReadFileLine(file, line, sizeof line)) found = TopicLineNames(line, topic);
     if (!found) {
       printf("Sorry, no help available for \"%s\"\n", topic);
       fclose(file);

@@ -157,16 +157,12 @@ TEST(HelpCommand, TopicsPagesAndMissingFile) {
   EXPECT_NE(out.find("White(1): commands:\n  alpha\n<beta topic>\nWhite(1): "), std::string::npos) << out;
   EXPECT_NE(out.find("Sorry, no help available for \"delta\"\n"), std::string::npos);
   EXPECT_NE(out.find("White(1): short text \nWhite(1): "), std::string::npos);
-  // One pause after line 23; the line typed there is only the answer.
-  EXPECT_NE(out.find("line 23\n<return> for more...line 24\n"), std::string::npos);
-  EXPECT_NE(out.find("line 30\nWhite(1): move number set to 8\n"), std::string::npos);
-  EXPECT_EQ(out.find("move number set to 7"), std::string::npos);
-
-  // The input ends at the page break: the listing ends and so does the program.
-  EngineRun ended = RunIn(directory, "help alpha\n");
-  EXPECT_NE(ended.output.find("<return> for more..."), std::string::npos);
-  EXPECT_EQ(ended.output.find("line 24"), std::string::npos);
-  EXPECT_EQ(ended.exit_code, 0);
+  // Through a pipe no page break waits: the next line is the next command.
+  EXPECT_NE(out.find("line 23\nline 24\n"), std::string::npos);
+  EXPECT_NE(out.find("line 30\nWhite(1): move number set to 7\nWhite(7): move number set to 8\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("<return> for more"), std::string::npos);
 }
 
 TEST(HelpCommand, TheShippedHelpFileCoversItsTopics) {
