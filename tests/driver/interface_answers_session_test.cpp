@@ -94,21 +94,22 @@ TEST(InterfaceAnswersSession, NoSearchNorMoveUntilTheNextGame) {
   engine.Send("setboard 8/8/8/8/8/8/8/8 w - - 0 1");
   ASSERT_NE(engine.WaitFor("tellusererror"), "") << engine.Output();
   size_t refused = engine.Output().size();
-  for (const char* command : {"go", "playother", "analyze", "reada"}) {
+  for (const char* command : {"go", "playother", "reada", "e4", "analyze", "e4"}) {
     engine.Send(command);
-    EXPECT_EQ(engine.WaitFor("Error ("), std::string("Error (illegal position): ") + command) << engine.Output();
+    std::string expected = command[0] == 'e' ? "Illegal move: e4" : std::string("Error (illegal position): ") + command;
+    EXPECT_EQ(engine.WaitFor(expected), expected) << engine.Output();
   }
-  // The analysis that was entered analyses nothing; the interface's moves are refused in it.
-  for (const char* line : {"e4", "exit"}) engine.Send(line);
-  ASSERT_NE(engine.WaitFor("analyze complete."), "") << engine.Output();
-  engine.Send("e4");
   engine.Send("ping 1");
   ASSERT_NE(engine.WaitFor("pong 1"), "") << engine.Output();
   std::string after = engine.Output().substr(refused);
   EXPECT_EQ(after.find("move "), std::string::npos) << after;
   EXPECT_EQ(after.find('\t'), std::string::npos) << after;
   EXPECT_EQ(after.find("NOTICE"), std::string::npos) << after;
-  EXPECT_EQ(engine.Count("Illegal move: e4"), 2) << after;
+  // The analysis entered analyses the next set-up.
+  engine.Send("setboard 4k3/8/8/8/8/8/8/R3K3 w Q - 0 1");
+  ASSERT_NE(engine.WaitFor("\t"), "") << engine.Output();
+  engine.Send("exit");
+  ASSERT_NE(engine.WaitFor("analyze complete."), "") << engine.Output();
   // A new game is played as ever: the engine answers as black, then moves as white when told.
   engine.Send("new");
   engine.Send("e4");
