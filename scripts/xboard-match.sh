@@ -94,7 +94,7 @@ rotate_openings() {
   ' "$openings"
 }
 
-# Tolven's thinking lines give the score from white's side (-firstScoreAbs).
+# Tolven's thinking lines give its own score, as xboard reads it by default.
 # xboard stays up after a match without a display: it is ended once it reports
 # the final score (or after a generous limit).
 run_match() {
@@ -107,7 +107,7 @@ run_match() {
   # shellcheck disable=SC2086
   setsid xvfb-run -a "$xboard" -fcp "$engine" -fd "$dir/tolven" -scp "$opponent" -sd "$dir/opponent" \
     "${protocol[@]}" -matchGames "$count" "${start[@]}" \
-    -matchPause 1000 -autoflag -firstScoreAbs true $options -saveGameFile "$dir/games.pgn" -noGUI \
+    -matchPause 1000 -autoflag $options -saveGameFile "$dir/games.pgn" -noGUI \
     -debug -nameOfDebugFile "$dir/xboard-debug.txt" >"$dir/xboard.txt" 2>&1 &
   local leader=$!
   local limit=$((SECONDS + 900 * count))

@@ -143,7 +143,12 @@ extern int draw_offer_pending;
 extern int draw_offered;
 extern int features_sent;
 extern int new_game_pending;
-extern int pending_ping;
+// The pings received while the engine thought on its own move, answered in
+// the order received once it has moved.
+constexpr int pending_ping_capacity = 64;
+extern int pending_pings[pending_ping_capacity];
+extern int pending_ping_count;
+void AnswerPendingPings();
 extern int game_moves_played;
 extern int learning_flags;
 extern int book_width;
@@ -215,6 +220,8 @@ const char* FormatClockHours(uint32_t centiseconds);
 // Both return an empty text so that a call can stand as a "%s" argument.
 const char* SetConsoleHighlight();
 const char* SetConsoleNormal();
+// The length of a line without the blanks at its end (a carriage return read is one).
+int LengthWithoutTrailingBlanks(const char* text);
 // A decimal number as the commands read it: blanks and a sign allowed, 0 when there is none.
 int ReadInteger(const char* text);
 // A size with optional K/k (times 1024) and M/m (times 1048576) anywhere in the
@@ -409,6 +416,9 @@ extern int position_refused;
 // The interface's moves have no position to be played in once a set-up was refused:
 // true (and the move answered as illegal) then.
 bool RefuseMoveInRefusedPosition();
+// Nor is there a position to search or to play moves onto: true (and the
+// command answered with the protocol's error) then.
+bool RefuseSearchInRefusedPosition();
 
 // ---- Board editor ------------------------------------------------------
 // 1 when the position set up was refused (the initial position replaces it).

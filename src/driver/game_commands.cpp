@@ -8,11 +8,17 @@ constexpr int highest_move_number = 100000;
 
 int position_refused = 0;
 
-// An interface is told of a position the engine would not set up; its moves
-// are refused until the next set-up or game.
-static void NoteSetUpOutcome(int refused) {
+// An interface is told of a position the engine would not set up, with the
+// text it sent (so that it can tell its own probes from the user's); its
+// moves and searches are refused until the next set-up or game.
+static void NoteSetUpOutcome(int refused, const char* fen) {
   position_refused = xboard_mode && refused;
-  if (position_refused) LogPrint(4095, "tellusererror Illegal position\n");
+  if (!position_refused) return;
+  if (!fen) {
+    LogPrint(4095, "tellusererror Illegal position\n");
+    return;
+  }
+  LogPrint(4095, "tellusererror Illegal position: %.*s\n", LengthWithoutTrailingBlanks(fen), fen);
 }
 
 int RunNewCommand(SearchBlock* block) {
@@ -31,6 +37,7 @@ int RunNewCommand(SearchBlock* block) {
 }
 
 int RunGoCommand(SearchBlock* block) {
+  if (RefuseSearchInRefusedPosition()) return 1;
   // After a mate or stalemate there is nothing to play: the result stands.
   if (GameHasEnded(block)) {
     AnnounceGameResult(block);
@@ -48,6 +55,7 @@ int RunGoCommand(SearchBlock* block) {
 }
 
 int RunPlayOtherCommand(SearchBlock* block) {
+  if (RefuseSearchInRefusedPosition()) return 1;
   force_mode = 0;
   return 1;
 }
@@ -220,7 +228,10 @@ int RunSetBoardCommand(SearchBlock* block) {
   for (int i = first; i < token_count; i++) fields[i - first] = tokens[i];
   // A FEN that fails leaves the normal start, not the start of the game set up before.
   start_fen[0] = 0;
-  NoteSetUpOutcome(LoadFenPosition(block, &block->ply_status[0], token_count - first, fields, 0));
+  const char* fen = command_line + strspn(command_line, " \t");
+  if (first) fen += strcspn(fen, " \t;=");
+  fen += strspn(fen, " \t;=");
+  NoteSetUpOutcome(LoadFenPosition(block, &block->ply_status[0], token_count - first, fields, 0), fen);
   engine_state->game_move_number = 1;
   if (!wtm) {
     wtm = 1;
@@ -243,7 +254,7 @@ int RunWildCommand(SearchBlock* block) {
 }
 
 int RunEditCommand(SearchBlock* block) {
-  NoteSetUpOutcome(RunBoardEditor());
+  NoteSetUpOutcome(RunBoardEditor(), nullptr);
   engine_state->game_move_number = 1;
   if (!wtm) {
     wtm = 1;

@@ -22,9 +22,8 @@ static void LogLineRead(const char* line) {
 }
 
 static void AnswerPendingPing(SearchBlock* root) {
-  if (!pending_ping) return;
-  LogPrint(4095, "pong %d\n", pending_ping);
-  pending_ping = 0;
+  if (!pending_ping_count) return;
+  AnswerPendingPings();
   saved_position = root->position;
 }
 
@@ -55,6 +54,12 @@ static void DropStalePonderAnswer(SearchBlock* root, PonderState* ponder, Move p
 bool RefuseMoveInRefusedPosition() {
   if (!position_refused) return false;
   LogPrint(4095, "Illegal move: %s\n", tokens[0]);
+  return true;
+}
+
+bool RefuseSearchInRefusedPosition() {
+  if (!position_refused) return false;
+  LogPrint(4095, "Error (illegal position): %.*s\n", LengthWithoutTrailingBlanks(command_line), command_line);
   return true;
 }
 

@@ -84,6 +84,7 @@ int RunReadCommand(SearchBlock* block) {
   // A file name keeps its slashes.
   token_count = SplitLine(command_line, tokens, " \t=");
   bool append = strcmp(tokens[0], "reada") == 0;
+  if (append && RefuseSearchInRefusedPosition()) return 1;
   ForgetPrediction();
   ReadSource source{nullptr, nullptr, false};
   if (token_count >= 2) {

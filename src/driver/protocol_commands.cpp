@@ -40,13 +40,27 @@ int RunProtoverCommand(SearchBlock* block) {
   return 1;
 }
 
+void AnswerPendingPings() {
+  for (int i = 0; i < pending_ping_count; i++) LogPrint(4095, "pong %d\n", pending_pings[i]);
+  pending_ping_count = 0;
+}
+
 int RunPingCommand(SearchBlock* block) {
-  // While pondering every earlier line has already been handled.
-  if (engine_state->engine_pondering) {
+  EngineState& state = *engine_state;
+  // Only the engine's own move may come between a ping and its answer; at
+  // any other time every earlier line has already been handled.
+  if (!state.engine_thinking || state.engine_pondering) {
+    AnswerPendingPings();
     LogPrint(4095, "pong %s\n", tokens[1]);
     return 1;
   }
-  pending_ping = ReadInteger(tokens[1]);
+  // A full list gives its oldest answer early rather than lose one.
+  if (pending_ping_count == pending_ping_capacity) {
+    LogPrint(4095, "pong %d\n", pending_pings[0]);
+    memmove(pending_pings, pending_pings + 1, sizeof pending_pings[0] * (pending_ping_capacity - 1));
+    pending_ping_count--;
+  }
+  pending_pings[pending_ping_count++] = ReadInteger(tokens[1]);
   return 1;
 }
 

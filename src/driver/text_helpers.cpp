@@ -62,6 +62,12 @@ const char* SetConsoleNormal() {
   return "";
 }
 
+int LengthWithoutTrailingBlanks(const char* text) {
+  int length = static_cast<int>(strlen(text));
+  while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\t')) length--;
+  return length;
+}
+
 int ReadInteger(const char* text) {
   errno = 0;
   long value = strtol(text, nullptr, 10);

@@ -79,7 +79,9 @@ void AnnounceResult(int type, int wtm, int iteration, int elapsed, int value, ui
   if (type > 1 && post_mode) {
     const char* shown = text;
     if (strstr(text, "book")) shown = strlen(text) > 10 ? text + 10 : "";
-    printf("\t%2d  %5d %7d %6llu %s\n", iteration, wtm ? value : -value, elapsed,
+    // An interface reads the score as the engine's own; the console keeps white's side.
+    int posted = xboard_mode || wtm ? value : -value;
+    printf("\t%2d  %5d %7d %6llu %s\n", iteration, posted, elapsed,
            static_cast<unsigned long long>(nodes), shown);
   }
   fflush(stdout);

@@ -12,7 +12,8 @@ static bool SearchCanEnd() { return InputIsPolled() || search_depth_limit || sea
 
 static void SearchUntilInput(SearchBlock* root) {
   EngineState& state = *engine_state;
-  if (!SearchCanEnd()) return;
+  // A refused set-up leaves no position the interface knows: nothing to analyse until the next one.
+  if (!SearchCanEnd() || position_refused) return;
   state.engine_pondering = 1;
   previous_pv.path_depth = 0;
   previous_pv.pathl = 0;
@@ -128,6 +129,8 @@ void RunAnalysisLoop() {
 int RunAnalyzeCommand(SearchBlock* block) {
   // Already analysing: the running loop goes on.
   if (analysis_active) return 1;
+  // The mode is entered all the same: the interface's next set-up in it is analysed.
+  RefuseSearchInRefusedPosition();
   RunAnalysisLoop();
   return 1;
 }

@@ -110,13 +110,13 @@ TEST_F(SearchInput, LinesAfterAStopWaitForTheGameLoop) {
 
 TEST_F(SearchInput, UnderAnInterfaceALineRefusedWhileThinkingWaitsForTheMove) {
   xboard_mode = 1;
-  pending_ping = 0;
+  pending_ping_count = 0;
   char line[command_line_size];
   // Each line that needs an idle engine: the search ends at once and input stops at it.
   for (const char* refused : {"remove", "easy", "setboard 8/8/8/8/8/8/8/K1k5 w - -", "mt 2"}) {
     EXPECT_EQ(Handle(std::string(refused) + "\nping 3\n?\n", false).find("not legal"), std::string::npos);
     EXPECT_EQ(engine_state->stop_search, 1) << refused;
-    EXPECT_EQ(pending_ping, 0) << refused;
+    EXPECT_EQ(pending_ping_count, 0) << refused;
     EXPECT_STREQ(input_buffer, "ping 3\n?\n") << refused;
     // A second call while it waits takes nothing.
     Handle(std::string(input_buffer), false);

@@ -14,7 +14,7 @@ class ProtocolCommands : public CommandTest {
   void SetUp() override {
     CommandTest::SetUp();
     tag_result[0] = 0;
-    pending_ping = 0;
+    pending_ping_count = 0;
     features_sent = 0;
     ics_channel = 0;
     ics_channel_title[0] = 0;
@@ -68,16 +68,25 @@ TEST_F(ProtocolCommands, ResultKeepsTheSlashesOfADraw) {
   }
 }
 
-TEST_F(ProtocolCommands, PingWaitsForTheGameLoopUnlessPondering) {
+TEST_F(ProtocolCommands, PingWaitsOnlyForTheEnginesOwnMove) {
+  StandardOutputCapture idle;
   EXPECT_EQ(Run("ping 7"), 1);
-  EXPECT_EQ(pending_ping, 7);
-  pending_ping = 0;
+  EXPECT_EQ(idle.Finish(), "pong 7\n");
+  // Thinking on its own move: every number waits, in order, a full list giving its oldest early.
+  engine_state->engine_thinking = 1;
+  StandardOutputCapture thinking;
+  for (int i = 1; i <= pending_ping_capacity + 1; i++) EXPECT_EQ(Run(("ping " + std::to_string(i)).c_str()), 1);
+  EXPECT_EQ(thinking.Finish(), "pong 1\n");
+  std::string expected;
+  for (int i = 2; i <= pending_ping_capacity + 1; i++) expected += "pong " + std::to_string(i) + "\n";
+  // Pondering (or idle), the waiting answers come first.
   engine_state->engine_pondering = 1;
-  StandardOutputCapture capture;
+  StandardOutputCapture pondering;
   EXPECT_EQ(Run("ping 12"), 1);
-  EXPECT_EQ(capture.Finish(), "pong 12\n");
-  EXPECT_EQ(pending_ping, 0);
+  EXPECT_EQ(pondering.Finish(), expected + "pong 12\n");
+  EXPECT_EQ(pending_ping_count, 0);
   engine_state->engine_pondering = 0;
+  engine_state->engine_thinking = 0;
 }
 
 TEST_F(ProtocolCommands, WordsThatAreCommandsOnlyUnderAnInterface) {

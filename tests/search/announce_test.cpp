@@ -7,6 +7,7 @@ class ServerAndPostLines : public EngineStateTest {
  protected:
   void TearDown() override {
     post_mode = 0;
+    xboard_mode = 0;
     kibitz_level = 0;
     ics_mode = 0;
     ics_channel = 0;
@@ -20,12 +21,18 @@ class ServerAndPostLines : public EngineStateTest {
   }
 };
 
-TEST_F(ServerAndPostLines, PostedValueIsWhitesView) {
+TEST_F(ServerAndPostLines, PostedValueIsTheEnginesOwnOnlyUnderAnInterface) {
   post_mode = 1;
   EXPECT_EQ(Announce(5, 0, 35, 123456, " Nf6 Nc3"), "\t 9    -35     150 123456  Nf6 Nc3\n");
   EXPECT_EQ(Announce(6, 1, 35, 42, " e4"), "\t 9     35     150     42  e4\n");
   EXPECT_EQ(Announce(1, 1, 3, 42, " e4"), "");  // mate announcements are not posted
   EXPECT_EQ(Announce(3, 1, 0, 0, "book move e4"), "\t 9      0     150      0 e4\n");
+  // An interface reads the engine's own score: black's +35 stays +35, mates too.
+  xboard_mode = 1;
+  EXPECT_EQ(Announce(5, 0, 35, 42, " Nf6"), "\t 9     35     150     42  Nf6\n");
+  EXPECT_EQ(Announce(5, 0, 32765, 42, " Qh4#"), "\t 9  32765     150     42  Qh4#\n");
+  EXPECT_EQ(Announce(5, 1, -32764, 42, " f3"), "\t 9  -32764     150     42  f3\n");
+  xboard_mode = 0;
 }
 
 TEST_F(ServerAndPostLines, SmallSearchesAreNotKibitzed) {

@@ -80,7 +80,8 @@ TEST_F(SearchSession, MateInOneShownInAnalyzeMode) {
   };
   const Case cases[] = {
       {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "1. Ra8#", 32766},
-      {"r5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", "1. ... Ra1#", -32766},
+      // The interface reads the score as the side to move's: black's mate is positive too.
+      {"r5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", "1. ... Ra1#", 32766},
   };
   std::regex thinking(R"(\t *\d+ +(-?\d+) +\d+ +\d+ +(.*))");
   for (const Case& c : cases) {
