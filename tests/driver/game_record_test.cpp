@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/engine_run.h"
+#include "support/engine_session.h"
 #include "support/pgn_extract.h"
 
 namespace {
@@ -154,6 +155,34 @@ TEST(SaveGameCommand, ReplaysToTheBoardAfterFlipFlopAndNewMoveNumbers) {
         << c.input << run.output;
     ExpectSavedGameReplays(directory, LastPosition(run));
   }
+}
+
+// "mn" typed while the engine ponders on the opponent's move holds once the
+// ponder search is over, and the moves after it keep their records.
+TEST(MoveNumberCommand, HoldsWhenGivenWhilePondering) {
+  EngineSession engine;
+  engine.Send("xboard");
+  engine.Send("protover 2");
+  ASSERT_NE(engine.WaitFor("feature done=1"), "");
+  for (const char* line : {"new", "hard", "post", "st 0.2", "e4"}) engine.Send(line);
+  ASSERT_NE(engine.WaitFor("move "), "") << engine.Output();
+  ASSERT_NE(engine.WaitFor("Hint: "), "") << engine.Output();
+  engine.Send("mn 10");
+  // No black reply to 1. e4 takes a3 away.
+  engine.Send("a3");
+  ASSERT_NE(engine.WaitFor("move "), "") << engine.Output();
+  engine.Send("force");
+  engine.Send("savepos");
+  std::string position = engine.WaitFor("setboard ");
+  engine.Send("savegame game.pgn");
+  ASSERT_NE(engine.WaitFor("PGN save complete."), "") << engine.Output();
+  EXPECT_EQ(engine.Finish(), 0);
+  ASSERT_NE(position, "");
+  std::string record = ReadWholeFile(engine.Directory() + "/game.001");
+  EXPECT_EQ(record.size(), 40u) << record;
+  EXPECT_EQ(record.substr(20, 10), "       a3\n") << record;
+  EXPECT_NE(ReadWholeFile(engine.Directory() + "/log.001").find("White(10): a3"), std::string::npos);
+  ExpectSavedGameReplays(engine.Directory(), position.substr(position.find("setboard ") + 9));
 }
 
 }  // namespace
