@@ -422,9 +422,7 @@ int PickLogNumber();
 // file (or, with need_log, the log) cannot be made, the open files stay in use
 // and the result is 1; 0 on success.
 int OpenNextGameFiles(bool need_log, bool keep_record);
-// Records a pass of the side to move, or takes back a pass just before; 1
-// when it recorded one.
-int RecordPassInHistory();
+void RecordPassInHistory();
 // Begins the record of a game at its start position (a new game, a set-up):
 // the records of the game before are dropped and the moves numbered plainly.
 void StartGameRecord();

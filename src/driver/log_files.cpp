@@ -109,17 +109,15 @@ int ReadHistoryRecord(int half_move, char* word, int capacity) {
   return length > 0;
 }
 
-int RecordPassInHistory() {
+void RecordPassInHistory() {
   int half_move = CurrentHalfMove();
   char previous[16];
-  bool taken_back = half_move > 0 && ReadHistoryRecord(half_move - 1, previous, sizeof previous) &&
-                    strcmp(previous, "pass") == 0;
-  if (taken_back) {
+  if (half_move > 0 && ReadHistoryRecord(half_move - 1, previous, sizeof previous) &&
+      strcmp(previous, "pass") == 0) {
     if (wtm) engine_state->game_move_number--;
   } else {
     WriteHistoryRecord(half_move, "pass");
     if (!wtm) engine_state->game_move_number++;
   }
   wtm ^= 1;
-  return taken_back ? 0 : 1;
 }

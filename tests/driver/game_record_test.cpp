@@ -17,7 +17,9 @@ EngineRun RunIn(const std::string& directory, const std::string& input, bool xbo
   launch.working_directory = directory;
   if (xboard) launch.arguments = {"xboard"};
   launch.input = (xboard ? "force\n" : "") + input;
-  return RunEngine(launch);
+  EngineRun run = RunEngine(launch);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  return run;
 }
 
 // The "setboard" lines savepos wrote (after any prompt), without the command word.
@@ -63,7 +65,6 @@ TEST(PassInCheck, IsRefusedAndTheGameGoesOn) {
   for (const auto& c : cases) {
     std::string directory = MakeTemporaryDirectory();
     EngineRun run = RunIn(directory, std::string("sd 2\n") + c.input + "savepos\nsavegame game.pgn\n", c.xboard);
-    EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_EQ(Count(run.output, c.message), 1) << run.output;
     EXPECT_EQ(Count(run.output, "ERROR"), 0) << run.output;
     std::string record = ReadWholeFile(directory + "/game.001");
