@@ -115,9 +115,11 @@ void DropUnusableEnPassant(SearchBlock* block) {
 static void ReplayGameTo(SearchBlock* block, int number) {
   EngineState& state = *engine_state;
   int half_moves = 2 * (number - move_number_offset) - wtm - 1;
-  if (half_moves > RecordedHalfMoves()) half_moves = RecordedHalfMoves();
   state.root_side = wtm ^ 1;
   SetInitialPosition(block, &block->ply_status[0]);
+  // With black in check at the start white has no turn before black's: its opening pass stays.
+  if (half_moves < 1 && !PassIsLegal(block, 0)) half_moves = 1;
+  if (half_moves > RecordedHalfMoves()) half_moves = RecordedHalfMoves();
   wtm = 1;
   state.game_move_number = 1 + move_number_offset;
   for (int i = 0; i < half_moves; i++) {

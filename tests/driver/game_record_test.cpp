@@ -74,6 +74,16 @@ TEST(PassInCheck, IsRefusedAndTheGameGoesOn) {
   }
 }
 
+// Taken back, a game set up with black in check never gives white the move in its start.
+TEST(PassInCheck, NoTakingBackReachesThePositionBeforeTheOpeningPass) {
+  for (const char* back : {"remove", "reset 1"}) {
+    EngineRun run = RunIn(MakeTemporaryDirectory(),
+                          std::string("setboard 7k/2K5/7Q/8/8/8/8/8 b - -\nKg8\n") + back + "\nsavepos\nKg8\nsavepos\n");
+    EXPECT_EQ(Positions(run), (std::vector<std::string>{"7k/2K5/7Q/8/8/8/8/8 b  -", "6k1/2K5/7Q/8/8/8/8/8 w  -"}))
+        << back << run.output;
+  }
+}
+
 TEST(PassTakenBack, GivesTheEnPassantSquareBack) {
   const struct {
     const char* set_up;
