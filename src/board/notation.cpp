@@ -89,7 +89,8 @@ int FindFittingMove(SearchBlock* block, int ply, int side, int use_ponder_replie
   }
   int fits = 0;
   for (const Move* candidate = list; candidate < end; candidate++) {
-    if (*candidate == 0 || !MoveFits(filter, *candidate)) continue;
+    // A king is never taken: a position that offers it is no game of chess.
+    if (*candidate == 0 || MoveCaptured(*candidate) == king || !MoveFits(filter, *candidate)) continue;
     if (!use_ponder_replies && !TrialMoveIsLegal(block, *candidate, side, filter.check)) continue;
     *found = *candidate;
     if (++fits > 1) return 2;

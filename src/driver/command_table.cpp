@@ -247,7 +247,11 @@ int RunNestedCommand(SearchBlock* block, const char* format, ...) {
   va_start(arguments, format);
   vsnprintf(command_line, sizeof command_line, format, arguments);
   va_end(arguments);
-  return ExecuteCommand(block);
+  // The outer command's handler still runs under its own keyword.
+  const char* outer_keyword = matched_keyword;
+  int result = ExecuteCommand(block);
+  matched_keyword = outer_keyword;
+  return result;
 }
 
 int RunNoOpCommand(SearchBlock* block) { return 1; }

@@ -45,6 +45,10 @@ int RunEditCommand(SearchBlock* block);
 int RunFlipCommand(SearchBlock* block);
 int RunFlopCommand(SearchBlock* block);
 int RunMoveNumberCommand(SearchBlock* block);
+// The board mirrored top to bottom with the colours and the side to move
+// swapped ("flip"), or left to right ("flop"); the game record is left alone.
+void MirrorBoardRanks(SearchBlock* block);
+void MirrorBoardFiles(SearchBlock* block);
 // Clears the game position's en-passant square when the side to move cannot
 // take on it, as after a pass: a capture there would be no move of chess.
 void DropUnusableEnPassant(SearchBlock* block);

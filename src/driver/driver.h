@@ -338,8 +338,17 @@ int GameHasEnded(SearchBlock* block);
 void AnnounceGameResult(SearchBlock* root);
 // Clears ponder_move and the previous line.
 void ForgetPrediction();
-// Text of the half-move about to be played: 2 move - 1 - side.
+// The number of the game's first move less one: 0 unless "mn" or "tt" gave
+// the moves other numbers. The records still count from the game's start.
+extern int move_number_offset;
+// Record of the half-move about to be played: 2 move - 1 - side, counted
+// from the game's start.
 int CurrentHalfMove();
+// Gives the current move another number; the records keep their places.
+void NumberCurrentMove(int number);
+// A pass leaves the side's king where it stands: false while it is in check.
+// Every command or reader that records a pass asks this first.
+bool PassIsLegal(SearchBlock* block, int side);
 
 struct PlayerSnapshot {
   int book_width, kibitz_level, ics_channel, resign_threshold, resign_count, draw_count, accept_draws,
@@ -438,6 +447,11 @@ int PickLogNumber();
 // and the result is 1; 0 on success.
 int OpenNextGameFiles(bool need_log, bool keep_record);
 void RecordPassInHistory();
+// Begins the record of a game at its start position (a new game, a set-up):
+// the records of the game before are dropped and the moves numbered plainly.
+void StartGameRecord();
+// The records of the current game: no reader goes past them.
+int RecordedHalfMoves();
 // Writes the text of half-move k (its record at byte 10 k).
 void WriteHistoryRecord(int half_move, const char* text);
 // Reads the word of record k into word (capacity bytes); 0 when nothing could be read.

@@ -60,13 +60,49 @@ int RunPlayOtherCommand(SearchBlock* block) {
   return 1;
 }
 
+// The en-passant square the last change of side gave up, and the position it
+// left: changed back at once, the side gets its right back.
+static struct {
+  int square;
+  uint64_t key;
+  int half_move;
+} square_given_up;
+
+static bool EnPassantFitsSideToMove(int square) { return RankOf(square) == (wtm ? 5 : 2); }
+
+// The side to move passes, or its opponent's pass just before is taken back.
+static void PassTurn(SearchBlock* block) {
+  PlyStatus& status = block->ply_status[0];
+  int given_back = square_given_up.key == block->position.hash_key && square_given_up.half_move == CurrentHalfMove()
+                       ? square_given_up.square
+                       : 0;
+  int square = status.enpassant_square;
+  RecordPassInHistory();
+  DropUnusableEnPassant(block);
+  square_given_up = {status.enpassant_square ? 0 : square, block->position.hash_key, CurrentHalfMove()};
+  if (!given_back || !EnPassantFitsSideToMove(given_back)) return;
+  status.enpassant_square = static_cast<uint8_t>(given_back);
+  ComputePositionKeys(block, &status, &block->position.hash_key, &block->position.pawn_hash_key);
+  square_given_up.square = 0;
+}
+
 static int ChooseSideToMove(SearchBlock* block, int side) {
-  ForgetPrediction();
   // No side moves again after the game has ended.
-  if (wtm != side && !GameHasEnded(block)) {
-    RecordPassInHistory();
-    DropUnusableEnPassant(block);
+  if (wtm == side || GameHasEnded(block)) {
+    ForgetPrediction();
+    force_mode = 0;
+    return 1;
   }
+  // The king in check would stand attacked with the opponent to move: taken next.
+  if (!PassIsLegal(block, wtm)) {
+    if (xboard_mode)
+      LogPrint(4095, "Error (side to move is in check): %s\n", side ? "white" : "black");
+    else
+      LogPrint(4095, "Illegal pass: %s is in check.\n", wtm ? "white" : "black");
+    return 1;
+  }
+  ForgetPrediction();
+  PassTurn(block);
   force_mode = 0;
   return 1;
 }
@@ -85,17 +121,26 @@ void DropEnPassantOfNoUse(SearchBlock* block, int ply, int side) {
 }
 
 // Goes back to move number, the side to move kept, by replaying the history from the start.
+// Only records of this game are replayed: past its last one the replay ends without a word.
 static void ReplayGameTo(SearchBlock* block, int number) {
   EngineState& state = *engine_state;
-  int half_moves = 2 * number - wtm - 1;
+  int half_moves = 2 * (number - move_number_offset) - wtm - 1;
   state.root_side = wtm ^ 1;
   SetInitialPosition(block, &block->ply_status[0]);
+  // With black in check at the start white has no turn before black's: its opening pass stays.
+  if (half_moves < 1 && !PassIsLegal(block, 0)) half_moves = 1;
+  if (half_moves > RecordedHalfMoves()) half_moves = RecordedHalfMoves();
   wtm = 1;
-  state.game_move_number = 1;
+  state.game_move_number = 1 + move_number_offset;
   for (int i = 0; i < half_moves; i++) {
     char word[token_size];
     bool readable = ReadHistoryRecord(i, word, sizeof word);
-    if (!readable || strcmp(word, "pass") != 0) {
+    bool pass = readable && strcmp(word, "pass") == 0;
+    if (pass && !PassIsLegal(block, wtm)) {
+      printf("ERROR!  move %s is illegal\n", word);
+      break;
+    }
+    if (!pass) {
       // A square left from before a pass is no right of the side now to move.
       DropUnusableEnPassant(block);
       char text[token_size];
@@ -129,9 +174,11 @@ int RunResetCommand(SearchBlock* block) {
     printf("usage:  reset <movenumber>\n");
     return 1;
   }
-  // Move 0 would number the game anew over the board it has: the record and the board would part.
+  // Move 0 would number the game anew over the board it has: the record and
+  // the board would part. After "mn" the game's first move may have a lower number.
   int number = ReadInteger(tokens[1]);
-  if (number < 1 || number > highest_move_number) {
+  int first_number = move_number_offset < 0 ? 1 + move_number_offset : 1;
+  if (number < first_number || number > highest_move_number) {
     printf("usage:  reset <movenumber>\n");
     return 1;
   }
@@ -160,8 +207,8 @@ int RunUndoCommand(SearchBlock* block) {
 }
 
 int RunRemoveCommand(SearchBlock* block) {
-  // At move 1 neither side has a whole move to take back.
-  if (engine_state->game_move_number <= 1) return 1;
+  // At the first move neither side has a whole move to take back.
+  if (engine_state->game_move_number - move_number_offset <= 1) return 1;
   RunNestedCommand(block, "reset %d", engine_state->game_move_number - 1);
   return 1;
 }
@@ -217,6 +264,20 @@ int RunForceCommand(SearchBlock* block) {
   return ReplaceLastMove(block);
 }
 
+// The board as it now stands becomes the start of the game: moves before it
+// are no part of the record, and a start with black to move opens with white's pass.
+static void StartGameAtBoard(SearchBlock* block) {
+  StartGameRecord();
+  engine_state->game_move_number = 1;
+  if (!wtm) {
+    wtm = 1;
+    RecordPassInHistory();
+  }
+  ForgetPrediction();
+  game_over = 0;
+  RunNestedCommand(block, "savepos *");
+}
+
 int RunSetBoardCommand(SearchBlock* block) {
   token_count = SplitLine(command_line, tokens, " \t;=");
   int first = strchr(tokens[0], '/') ? 0 : 1;
@@ -232,13 +293,7 @@ int RunSetBoardCommand(SearchBlock* block) {
   if (first) fen += strcspn(fen, " \t;=");
   fen += strspn(fen, " \t;=");
   NoteSetUpOutcome(LoadFenPosition(block, &block->ply_status[0], token_count - first, fields, 0), fen);
-  engine_state->game_move_number = 1;
-  if (!wtm) {
-    wtm = 1;
-    RecordPassInHistory();
-  }
-  ForgetPrediction();
-  RunNestedCommand(block, "savepos *");
+  StartGameAtBoard(block);
   return 1;
 }
 
@@ -255,14 +310,7 @@ int RunWildCommand(SearchBlock* block) {
 
 int RunEditCommand(SearchBlock* block) {
   NoteSetUpOutcome(RunBoardEditor(), nullptr);
-  engine_state->game_move_number = 1;
-  if (!wtm) {
-    wtm = 1;
-    RecordPassInHistory();
-  }
-  ForgetPrediction();
-  game_over = 0;
-  RunNestedCommand(block, "savepos *");
+  StartGameAtBoard(block);
   return 1;
 }
 
@@ -290,7 +338,7 @@ static void DropStaleStatus(SearchBlock* block) {
   if (!fits) status.enpassant_square = 0;
 }
 
-int RunFlipCommand(SearchBlock* block) {
+void MirrorBoardRanks(SearchBlock* block) {
   int8_t* board = block->position.board;
   for (int square = 0; square < 32; square++) {
     int8_t low = board[square], high = board[square ^ 56];
@@ -306,10 +354,9 @@ int RunFlipCommand(SearchBlock* block) {
   if (status.enpassant_square) status.enpassant_square ^= 56;
   DropStaleStatus(block);
   RebuildBitboards(block, &status);
-  return 1;
 }
 
-int RunFlopCommand(SearchBlock* block) {
+void MirrorBoardFiles(SearchBlock* block) {
   int8_t* board = block->position.board;
   for (int rank = 0; rank < 8; rank++)
     for (int file = 0; file < 4; file++) {
@@ -322,6 +369,19 @@ int RunFlopCommand(SearchBlock* block) {
   if (status.enpassant_square) status.enpassant_square ^= 7;
   DropStaleStatus(block);
   RebuildBitboards(block, &status);
+}
+
+// The board changed under the game: the moves before it would replay to
+// another position, so the board is the game's start, as after "edit".
+int RunFlipCommand(SearchBlock* block) {
+  MirrorBoardRanks(block);
+  StartGameAtBoard(block);
+  return 1;
+}
+
+int RunFlopCommand(SearchBlock* block) {
+  MirrorBoardFiles(block);
+  StartGameAtBoard(block);
   return 1;
 }
 
@@ -335,7 +395,7 @@ int RunMoveNumberCommand(SearchBlock* block) {
     printf("move number must be from 1 to %d\n", highest_move_number);
     return 1;
   }
-  engine_state->game_move_number = number;
+  NumberCurrentMove(number);
   LogPrint(128, "move number set to %d\n", number);
   return 1;
 }

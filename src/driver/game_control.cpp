@@ -263,7 +263,16 @@ void ForgetPrediction() {
   previous_pv.pathl = 0;
 }
 
-int CurrentHalfMove() { return 2 * engine_state->game_move_number - 1 - wtm; }
+int move_number_offset = 0;
+
+int CurrentHalfMove() { return 2 * (engine_state->game_move_number - move_number_offset) - 1 - wtm; }
+
+void NumberCurrentMove(int number) {
+  move_number_offset += number - engine_state->game_move_number;
+  engine_state->game_move_number = number;
+}
+
+bool PassIsLegal(SearchBlock* block, int side) { return !KingLeftInCheck(block, side); }
 
 void ExitProgram(int exit_code) {
   if (engine_state) {

@@ -7,6 +7,8 @@ int log_number = 0;
 FILE* history_stream = nullptr;
 char log_file_name[256];
 char history_file_name[256];
+// Records of the current game: those past them belong to an earlier game.
+static int recorded_half_moves = 0;
 
 static void BuildGameFileNames(int number, char* log_name, char* history_name) {
   snprintf(log_name, sizeof log_file_name, "%s/log.%03d", log_dir, number);
@@ -70,19 +72,30 @@ int OpenNextGameFiles(bool need_log, bool keep_record) {
   history_stream = history;
   CopyBoundedText(log_file_name, log_name, sizeof log_file_name);
   CopyBoundedText(history_file_name, history_name, sizeof history_file_name);
+  if (!keep_record) recorded_half_moves = 0;
   return 0;
 }
+
+void StartGameRecord() {
+  recorded_half_moves = 0;
+  move_number_offset = 0;
+  // The file holds this game alone, as a new one would.
+  if (history_stream) CutFileToLength(history_stream, 0);
+}
+
+int RecordedHalfMoves() { return recorded_half_moves; }
 
 void WriteHistoryRecord(int half_move, const char* text) {
   if (!history_stream || half_move < 0) return;
   fseek(history_stream, 10L * half_move, SEEK_SET);
   fprintf(history_stream, "%9.9s\n", text);
   fflush(history_stream);
+  if (half_move >= recorded_half_moves) recorded_half_moves = half_move + 1;
 }
 
 int ReadHistoryRecord(int half_move, char* word, int capacity) {
   word[0] = 0;
-  if (!history_stream || half_move < 0 || capacity < 2) return 0;
+  if (!history_stream || half_move < 0 || half_move >= recorded_half_moves || capacity < 2) return 0;
   if (fseek(history_stream, 10L * half_move, SEEK_SET) != 0) return 0;
   char record[11];
   size_t count = fread(record, 1, 10, history_stream);
@@ -97,7 +110,7 @@ int ReadHistoryRecord(int half_move, char* word, int capacity) {
 }
 
 void RecordPassInHistory() {
-  int half_move = 2 * engine_state->game_move_number - 1 - wtm;
+  int half_move = CurrentHalfMove();
   char previous[16];
   if (half_move > 0 && ReadHistoryRecord(half_move - 1, previous, sizeof previous) &&
       strcmp(previous, "pass") == 0) {

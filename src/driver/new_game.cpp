@@ -62,6 +62,7 @@ void ResetForNewGame(int snapshot_only) {
   state.moves_to_control = state.control_moves;
   if (game_moves_played && OpenNextGameFiles(false, false))
     LogPrint(4095, "ERROR, unable to open new game files in %s, the old ones are kept\n", log_dir);
+  StartGameRecord();
   RestorePlayerSnapshot();
   state.best_change_iteration = 0;
   game_moves_played = 0;

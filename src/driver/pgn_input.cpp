@@ -100,6 +100,7 @@ int RunReadCommand(SearchBlock* block) {
   if (!append) {
     // A file's game starts from the normal position unless its own FEN tag sets up another.
     if (source.file) start_fen[0] = 0;
+    StartGameRecord();
     SetInitialPosition(block, &block->ply_status[0]);
     state.game_move_number = 1;
     // A start with black to move opens with white's pass, as after "setboard".

@@ -9,7 +9,13 @@ namespace {
 constexpr int movetext_line_length = 60;
 constexpr char standard_fen_black_to_move[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1";
 
-int GameHalfMoves() { return 2 * engine_state->game_move_number - wtm - 1; }
+// The records that lead to the board: only those that exist, so that the game
+// written replays to the engine's position whatever "mn" made of the numbers.
+int GameHalfMoves() {
+  int half_moves = CurrentHalfMove();
+  if (half_moves > RecordedHalfMoves()) half_moves = RecordedHalfMoves();
+  return half_moves < 0 ? 0 : half_moves;
+}
 
 void WriteTagLines(FILE* output) {
   CalendarTime now = ReadCalendarTime();

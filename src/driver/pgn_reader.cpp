@@ -330,7 +330,7 @@ int ReadMoveToken(SearchBlock* block, const char* text, int ply, int side) {
 }
 
 bool PlayPassToken(SearchBlock* block, const char* text, int ply, int side) {
-  if (strcmp(text, "pass") != 0 || KingLeftInCheck(block, side)) return false;
+  if (strcmp(text, "pass") != 0 || !PassIsLegal(block, side)) return false;
   DropEnPassantOfNoUse(block, ply, side ^ 1);
   return true;
 }

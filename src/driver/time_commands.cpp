@@ -269,7 +269,8 @@ int RunTimeTrialCommand(SearchBlock* block) {
     UpdateClocksAfterMove(used, 1);
     UpdateClocksAfterMove(used, 0);
     RunNestedCommand(block, "clock");
-    state.game_move_number++;
+    // A trial move is no move of the game: it counts for the clocks alone.
+    NumberCurrentMove(state.game_move_number + 1);
   } while (used >= 0);
   return 1;
 }

@@ -22,6 +22,11 @@ int ReadFileLength(FILE* file, uint64_t* length) {
   return 0;
 }
 
+int CutFileToLength(FILE* file, uint64_t length) {
+  if (fflush(file) != 0) return -1;
+  return ftruncate(fileno(file), static_cast<off_t>(length));
+}
+
 bool IsRegularFile(FILE* file) {
   struct stat status;
   return fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);

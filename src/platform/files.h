@@ -10,6 +10,8 @@ constexpr char path_separator = '/';
 int SeekFilePosition(FILE* file, uint64_t position);
 // Length in bytes of an open file (the position is left at its end); 0 on success.
 int ReadFileLength(FILE* file, uint64_t* length);
+// Cuts an open file to its first length bytes (written data is flushed first); 0 on success.
+int CutFileToLength(FILE* file, uint64_t length);
 // Whether an open file is a regular file: not a directory, FIFO or device.
 bool IsRegularFile(FILE* file);
 // Opens a file to read without waiting: a FIFO with no writer would block a

@@ -102,7 +102,8 @@ int PonderOpponentReply(int wtm) {
   if (!wtm) state.game_move_number++;
   search_interrupt = 0;
   ponder_value = DeepenIteratively(wtm ^ 1, 1, 0);
-  state.game_move_number = move_number;
+  // Back by the step taken, not to the number saved: "mn" may have renumbered the game meanwhile.
+  if (!wtm) state.game_move_number--;
   opponent_last_move = last_move;
   state.engine_pondering = 0;
   state.engine_thinking = 0;

@@ -53,14 +53,16 @@ static int TakeAnalysisLine() {
 static void StepBack(SearchBlock* root) {
   EngineState& state = *engine_state;
   int steps = token_count > 1 ? ReadInteger(tokens[1]) : 1;
-  // More steps than half-moves played only reach the start.
-  if (steps > 2 * state.game_move_number) steps = 2 * state.game_move_number;
+  // More steps than half-moves played only reach the start ("mn" may have renumbered it).
+  int first_number = 1 + move_number_offset;
+  int played = 2 * (state.game_move_number - first_number + 1);
+  if (steps > played) steps = played;
   for (int i = 0; i < steps; i++) {
     wtm ^= 1;
     if (!wtm) state.game_move_number--;
   }
-  if (state.game_move_number <= 0) {
-    state.game_move_number = 1;
+  if (state.game_move_number < first_number) {
+    state.game_move_number = first_number;
     wtm = 1;
   }
   RunNestedCommand(root, "reset %d", state.game_move_number);

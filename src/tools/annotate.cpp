@@ -402,6 +402,7 @@ bool OpenAnnotationOutput(const AnnotationRequest& request, GameState* game) {
 // Sets up the game whose tags were just read: its FEN tag's position or the normal start.
 void SetUpGameStart(SearchBlock* block) {
   start_fen[0] = 0;
+  StartGameRecord();
   SetInitialPosition(block, &block->ply_status[0]);
   if (pgn_fen_tag[0]) {
     // The set-up runs as a command: the game's first move waits in command_line.

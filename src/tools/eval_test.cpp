@@ -61,14 +61,14 @@ void RunEvalTest(SearchBlock* block, const char* file_name) {
     int scores[4];
     scores[0] = ScoreForTest(block);
     printf("score=%d\n", scores[0]);
-    RunFlopCommand(block);
+    MirrorBoardFiles(block);
     scores[1] = ScoreForTest(block);
-    RunFlipCommand(block);
+    MirrorBoardRanks(block);
     scores[2] = ScoreForTest(block);
-    RunFlopCommand(block);
+    MirrorBoardFiles(block);
     scores[3] = ScoreForTest(block);
     if (scores[0] == scores[1] && scores[0] == scores[2] && scores[0] == scores[3]) continue;
-    RunFlipCommand(block);
+    MirrorBoardRanks(block);
     printf("FEN = %s\n", words[0]);
     ShowBoard(stdout, block->position);
     if (id) LogPrint(4095, "id=%s  ", id);

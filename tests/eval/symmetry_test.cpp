@@ -24,17 +24,17 @@ std::vector<std::string> SymmetryPositions() {
 
 class SymmetryTest : public EvalTest {
  protected:
-  int ScoreAfter(int (*mirror)(SearchBlock*)) {
+  int ScoreAfter(void (*mirror)(SearchBlock*)) {
     mirror(Root());
     Root()->ply_status[1] = Root()->ply_status[0];
     return Score();
   }
   // Colours swapped, then files too, then colours back: each scores as read.
   void ExpectMirrorsScoreTheSame(const std::string& fen, int as_read, bool with_files) {
-    EXPECT_EQ(ScoreAfter(RunFlipCommand), as_read) << "colours flipped: " << fen;
+    EXPECT_EQ(ScoreAfter(MirrorBoardRanks), as_read) << "colours flipped: " << fen;
     if (!with_files) return;
-    EXPECT_EQ(ScoreAfter(RunFlopCommand), as_read) << "flipped and flopped: " << fen;
-    EXPECT_EQ(ScoreAfter(RunFlipCommand), as_read) << "files flopped: " << fen;
+    EXPECT_EQ(ScoreAfter(MirrorBoardFiles), as_read) << "flipped and flopped: " << fen;
+    EXPECT_EQ(ScoreAfter(MirrorBoardRanks), as_read) << "files flopped: " << fen;
   }
 };
 

@@ -15,6 +15,7 @@ void EngineStateTest::SetUp() {
   engine_state->search_blocks[0] = root;
   SetSearchDefaults();
   wtm = 1;
+  move_number_offset = 0;
   log_stream = nullptr;
 }
 
