@@ -131,7 +131,9 @@ void AnswerDrawOffer(int value) {
   EngineState& state = *engine_state;
   draw_offer_pending = 0;
   int threshold = state.game_move_number >= 40 && accept_draws ? draw_score_setting : -300;
-  bool decline = value > threshold || (state.time_increment == 0 && state.opponent_clock < 1000);
+  // A draw the rules give is the opponent's claim, never declined.
+  bool claimed = CheckRepetitionDraw(state.search_blocks[0], 0, wtm) != 0;
+  bool decline = !claimed && (value > threshold || (state.time_increment == 0 && state.opponent_clock < 1000));
   if (decline) {
     if (xboard_mode) {
       LogPrint(4095, "tellics decline\n");
