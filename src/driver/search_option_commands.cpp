@@ -15,7 +15,7 @@ int RunNoiseCommand(SearchBlock* block) {
     return 1;
   }
   engine_state->noise_nodes = std::max(ReadInteger(tokens[1]), 0);
-  LogPrint(128, "noise level set to %d.\n", engine_state->noise_nodes);
+  LogPrint(128, "noise level set to %d.\n", engine_state->noise_nodes.load());
   return 1;
 }
 

@@ -1,7 +1,7 @@
 #include "search/search.h"
 
 int search_depth_limit = 0;
-uint64_t search_nodes_limit = 0;
+std::atomic<uint64_t> search_nodes_limit{0};
 int trace_depth_limit = 0;
 int null_reduction_min = 12;
 int null_reduction_max = 16;
