@@ -71,8 +71,8 @@ struct EngineState {
   int32_t opponent_is_computer;
   std::atomic<int32_t> display_mask;  // commands change it during a search
   int32_t thread_limit;
-  int32_t split_depth_percent;
-  int32_t split_group_size;
+  std::atomic<int32_t> split_depth_percent;  // "smpmin" and "smpgroup" may come during a search
+  std::atomic<int32_t> split_group_size;
   int32_t split_at_root;
   std::atomic<int32_t> noise_nodes;  // "noise" may come during a search
   // Time control.

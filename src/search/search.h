@@ -163,13 +163,14 @@ extern int trojan_previous;
 extern int search_depth_limit;   // plies, 0 none ("sd")
 extern std::atomic<uint64_t> search_nodes_limit;  // 0 none ("sn")
 extern int trace_depth_limit;
-extern int null_reduction_min;
-extern int null_reduction_max;
-extern int reduction_min_depth;
-extern int reduce_amount;
-extern int extension_check;
-extern int extension_onerep;
-extern int extension_mate;
+// Commands may change these during a search whose threads read them at every node.
+extern std::atomic<int> null_reduction_min;
+extern std::atomic<int> null_reduction_max;
+extern std::atomic<int> reduction_min_depth;
+extern std::atomic<int> reduce_amount;
+extern std::atomic<int> extension_check;
+extern std::atomic<int> extension_onerep;
+extern std::atomic<int> extension_mate;
 extern int tb_piece_limit;
 extern int swindle_enabled;
 extern int swindle_mode;

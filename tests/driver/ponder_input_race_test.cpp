@@ -28,8 +28,10 @@ class PonderInputRace : public ::testing::Test {
     *predicted = WordAfter(engine_.WaitFor("Hint: "), "Hint: ");
   }
   void Burst(const std::string& ping) {
+    // The settings are sent with the values they already have: the game stays as it was.
     for (const char* line : {".", "nopost", "post", "time 3000", "otim 3000", "?", "hint", "history", "noise 0",
-                             "drawscore 0", "st 0.5", "output short", "."})
+                             "drawscore 0", "st 0.5", "output short", "extensions check 1", "reduce value 4",
+                             "selective 2 3", "smpmin 40", "smpgroup 4", "."})
       engine_.Send(line);
     engine_.Send(ping);
   }
