@@ -131,6 +131,19 @@ TEST_F(FiftyMoveCount, OpponentsClaimAtTheHundredthIsAcceptedAndTheSavedGameKeep
   }
 }
 
+TEST_F(FiftyMoveCount, OpponentsRepetitionClaimIsAcceptedToo) {
+  engine_.Send("sd 4");
+  engine_.Send("force");
+  engine_.Send("setboard r3k3/8/8/8/8/8/8/R3K3 w - - 0 40");
+  for (const char* move : {"Rb1", "Rb8", "Ra1", "Ra8", "Rb1", "Rb8", "Ra1"}) engine_.Send(move);
+  engine_.Send("playother");
+  engine_.Send("draw");
+  engine_.Send("Ra8");  // the third time with white to move
+  ASSERT_NE(engine_.WaitFor("move "), "") << engine_.Output();
+  EXPECT_NE(engine_.Output().find("tellics draw"), std::string::npos) << engine_.Output();
+  EXPECT_EQ(engine_.Output().find("tellics decline"), std::string::npos) << engine_.Output();
+}
+
 // The stored start keeps its count where no en-passant square stands; the tag writes both counters.
 TEST(FiftyMoveTag, FullFenFromTheStoredStart) {
   const struct {
