@@ -1,6 +1,7 @@
 // Board, moves and notation: the position record, the move word, the per-ply
 // status, and the print routine with its text helpers.
 #pragma once
+#include <atomic>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -219,7 +220,7 @@ int ExchangeScore(SearchBlock* block, int from, int to, int side);
 
 // ---- Move notation -----------------------------------------------------
 // Moves are written in the long form (Ng1f3, e2e4) when set.
-extern int long_algebraic;
+extern std::atomic<int> long_algebraic;  // "output" may come during a search that writes moves
 const char* MoveToSan(SearchBlock* block, Move move, int ply, int side);
 // Both cut text at its first '!' and '?'; 0 when it names no move or several.
 Move SanToMove(SearchBlock* block, char* text, int ply, int side, int silent, int use_ponder_replies);

@@ -4,7 +4,7 @@
 #include "driver/driver.h"
 #include "search/search.h"
 
-int long_algebraic = 0;
+std::atomic<int> long_algebraic{0};
 
 namespace {
 

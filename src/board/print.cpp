@@ -8,7 +8,7 @@
 FILE* log_stream = nullptr;
 
 void LogPrint(int categories, const char* format, ...) {
-  int mask = engine_state ? engine_state->display_mask : 0;
+  int mask = engine_state ? engine_state->display_mask.load(std::memory_order_relaxed) : 0;
   va_list arguments;
   va_start(arguments, format);
   if (categories & mask) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 
 #include "board/board.h"
@@ -184,6 +185,19 @@ static int ReadEnPassant(const char* field, int* square) {
   return 1;
 }
 
+// The half-move counter: a field of decimal digits, read up to the largest
+// count a status holds. Anything else (a sign, an EPD operation) counts as no
+// counter, as a FEN without counters starts at 0.
+static uint8_t ReadFiftyMoveCounter(const char* field) {
+  if (!field || !field[0]) return 0;
+  int count = 0;
+  for (const char* c = field; *c; c++) {
+    if (*c < '0' || *c > '9') return 0;
+    count = std::min(255, count * 10 + (*c - '0'));
+  }
+  return static_cast<uint8_t>(count);
+}
+
 // A pawn of side stands on the square file_step files and rank_step ranks from square.
 static bool PawnAt(const int8_t* board, int square, int file_step, int rank_step, int side) {
   int file = FileOf(square) + file_step, rank = RankOf(square) + rank_step;
@@ -224,12 +238,16 @@ int LoadFenPosition(SearchBlock* block, PlyStatus* status, int field_count, cons
   }
   // A variant without castling has no castling field: a square there is the
   // en-passant field, a number the first counter.
+  int enpassant_index = 3;
   const char* castling = field(2);
-  const char* enpassant_field = field(3);
   if (NamesSquare(castling) || (castling && castling[0] >= '0' && castling[0] <= '9')) {
-    enpassant_field = castling;
+    enpassant_index = 2;
     castling = nullptr;
   }
+  const char* enpassant_field = field(enpassant_index);
+  // Without its en-passant field the FEN's first counter takes that place.
+  bool counter_in_place = enpassant_field && enpassant_field[0] >= '0' && enpassant_field[0] <= '9';
+  uint8_t fifty_count = ReadFiftyMoveCounter(field(counter_in_place ? enpassant_index : enpassant_index + 1));
   int8_t rights[2];
   error |= ReadCastling(castling, rights);
   int enpassant;
@@ -273,7 +291,7 @@ int LoadFenPosition(SearchBlock* block, PlyStatus* status, int field_count, cons
   }
   if (log_stream) ShowBoard(log_stream, root->position);
   root->repetition_count[0] = root->repetition_count[1] = 0;
-  status->rule50_count = 0;
+  status->rule50_count = fifty_count;
   if (stored_start) return 0;
   last_mate_value = 0;
   ResetKillersAndRepeats();

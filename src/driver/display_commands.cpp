@@ -69,7 +69,7 @@ int RunDisplayCommand(SearchBlock* block) {
     ShowBoard(stdout, saved_position);
     return 1;
   }
-  int& mask = engine_state->display_mask;
+  std::atomic<int32_t>& mask = engine_state->display_mask;
   const char* typed = tokens[1];
   for (const DisplayWord& entry : display_words) {
     if (!MatchCommandKeyword(entry.word, typed)) continue;

@@ -28,7 +28,7 @@ struct EngineState {
   // Times of this move (centiseconds; clock readings are ClockCentiseconds values).
   int32_t target_time;
   int32_t hard_time;
-  int32_t fixed_move_time;
+  std::atomic<int32_t> fixed_move_time;  // "st" may come during a search
   std::atomic<int32_t> next_progress_time;
   std::atomic<int32_t> threads_exit;
   uint32_t opponent_move_start;
@@ -64,21 +64,21 @@ struct EngineState {
   alignas(64) int32_t time_check_countdown;
   alignas(64) int32_t hash_age;
   int32_t engine_thinking;
-  int32_t engine_pondering;
+  std::atomic<int32_t> engine_pondering;  // cleared during the search by the predicted move
   int32_t finding_ponder_move;
   int32_t book_moves_only;
   int32_t trojan_term_on;
   int32_t opponent_is_computer;
-  int32_t display_mask;
+  std::atomic<int32_t> display_mask;  // commands change it during a search
   int32_t thread_limit;
-  int32_t split_depth_percent;
-  int32_t split_group_size;
+  std::atomic<int32_t> split_depth_percent;  // "smpmin" and "smpgroup" may come during a search
+  std::atomic<int32_t> split_group_size;
   int32_t split_at_root;
-  int32_t noise_nodes;
+  std::atomic<int32_t> noise_nodes;  // "noise" may come during a search
   // Time control.
   int32_t control_moves;
   int32_t control_time;
-  int32_t engine_clock;
+  std::atomic<int32_t> engine_clock;  // "time" may come during a search
   int32_t opponent_clock;
   int32_t moves_to_control;
   int32_t second_control_moves;
@@ -92,6 +92,9 @@ struct EngineState {
   char pv_text[512];
   std::atomic<int32_t> best_change_iteration;
   int32_t game_move_number;
+  // The number the search shows: the game's, or the next for a ponder search
+  // on black's move. Set before the threads start; a command never changes it.
+  int32_t search_move_number;
   std::atomic<int32_t> show_pv;
   int32_t moves_since_book;
   int32_t timebook_percent;
@@ -105,12 +108,12 @@ void SetSearchDefaults();
 // ---- Loose globals of the game driver ----------------------------------
 extern int wtm;
 extern int xboard_mode;
-extern int ics_mode;
+extern std::atomic<int> ics_mode;  // changed during a search that prints by it
 extern int force_mode;
 extern int game_over;
 extern int analysis_active;
 extern int annotation_active;
-extern int post_mode;
+extern std::atomic<int> post_mode;  // changed during a search that prints by it
 extern int batch_mode;
 extern int ponder_enabled;
 extern Move ponder_move;
@@ -124,7 +127,7 @@ extern int last_mate_value;
 extern int played_move_value;
 extern int opponent_time_used;
 extern int engine_time_used;
-extern int kibitz_level;
+extern std::atomic<int> kibitz_level;  // changed during a search that prints by it
 extern int ics_channel;
 extern char ics_channel_title[128];
 extern int tournament_play;

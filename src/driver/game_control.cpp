@@ -131,7 +131,9 @@ void AnswerDrawOffer(int value) {
   EngineState& state = *engine_state;
   draw_offer_pending = 0;
   int threshold = state.game_move_number >= 40 && accept_draws ? draw_score_setting : -300;
-  bool decline = value > threshold || (state.time_increment == 0 && state.opponent_clock < 1000);
+  // A draw the rules give is the opponent's claim, never declined.
+  bool claimed = CheckRepetitionDraw(state.search_blocks[0], 0, wtm) != 0;
+  bool decline = !claimed && (value > threshold || (state.time_increment == 0 && state.opponent_clock < 1000));
   if (decline) {
     if (xboard_mode) {
       LogPrint(4095, "tellics decline\n");
@@ -215,26 +217,27 @@ void WeighResignAndDrawOffer(SearchBlock* block, int value) {
 }
 
 // Increments and new controls add up move after move: the clocks stop at their limit.
-static void AddToClock(int32_t* clock, long long centiseconds) { *clock = LimitCentiseconds(*clock + centiseconds); }
+static int32_t ClockPlus(int32_t clock, long long centiseconds) { return LimitCentiseconds(clock + centiseconds); }
 
 void UpdateClocksAfterMove(int time_used, int opponent) {
   EngineState& state = *engine_state;
   if (opponent) {
     state.opponent_clock -= time_used < state.opponent_clock ? time_used : state.opponent_clock;
-    AddToClock(&state.opponent_clock, state.time_increment);
+    state.opponent_clock = ClockPlus(state.opponent_clock, state.time_increment);
     return;
   }
-  state.engine_clock -= time_used < state.engine_clock ? time_used : state.engine_clock;
+  int32_t clock = state.engine_clock;
+  clock -= time_used < clock ? time_used : clock;
   if (state.moves_to_control == 1) {
     if (state.sudden_death == 2) state.sudden_death = 1;
     state.moves_to_control = state.second_control_moves;
-    AddToClock(&state.engine_clock, state.second_control_time);
-    AddToClock(&state.opponent_clock, state.second_control_time);
+    clock = ClockPlus(clock, state.second_control_time);
+    state.opponent_clock = ClockPlus(state.opponent_clock, state.second_control_time);
     LogPrint(4095, "time control reached\n");
   } else {
     state.moves_to_control--;
   }
-  AddToClock(&state.engine_clock, state.time_increment);
+  state.engine_clock = ClockPlus(clock, state.time_increment);
 }
 
 bool SideHasLegalMove(SearchBlock* block, int side) {

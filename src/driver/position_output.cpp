@@ -98,22 +98,34 @@ void DescribePosition(const GamePosition& game, char* text, size_t size) {
 void FormatFullFen(const char* position_text, int side, char* fen, size_t size) {
   char work[command_line_size];
   CopyBoundedText(work, position_text, sizeof work);
-  const char* fields[4] = {"", "w", "-", "-"};
+  const char* fields[5] = {"", "w", "-", "-", "0"};
   int count = 0;
   char* rest = nullptr;
-  for (char* word = strtok_r(work, " ", &rest); word && count < 4; word = strtok_r(nullptr, " ", &rest))
+  for (char* word = strtok_r(work, " ", &rest); word && count < 5; word = strtok_r(nullptr, " ", &rest))
     fields[count++] = word;
+  // The stored start writes its fifty-move count in the place of a missing en-passant square.
+  if (fields[3][0] >= '0' && fields[3][0] <= '9') {
+    fields[4] = fields[3];
+    fields[3] = "-";
+  }
   // The square is a right of the side the text has to move; passing gives it up.
   bool same_side = (fields[1][0] == 'w') == (side != 0);
-  snprintf(fen, size, "%s %c %s %s 0 1", fields[0], side ? 'w' : 'b', fields[2], same_side ? fields[3] : "-");
+  snprintf(fen, size, "%s %c %s %s %s 1", fields[0], side ? 'w' : 'b', fields[2], same_side ? fields[3] : "-",
+           fields[4]);
 }
 
 int RunSavePositionCommand(SearchBlock* block) {
   // A file name keeps its slashes.
   token_count = SplitLine(command_line, tokens, " \t=");
   char text[256];
-  DescribePosition(ReadGamePosition(block), text, sizeof text);
+  GamePosition game = ReadGamePosition(block);
+  DescribePosition(game, text, sizeof text);
   if (token_count >= 2 && strcmp(tokens[1], "*") == 0) {
+    // The game's start keeps its fifty-move count for every replay of the game.
+    if (game.status.rule50_count) {
+      size_t length = strlen(text);
+      snprintf(text + length, sizeof text - length, " %d", game.status.rule50_count);
+    }
     CopyBoundedText(start_fen, text, sizeof start_fen);
     return 1;
   }

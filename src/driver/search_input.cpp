@@ -47,8 +47,11 @@ static void AnswerProgressRequest(SearchBlock* block, SearchBlock* root) {
   uint32_t elapsed = state.last_check_time - state.search_start_time;
   if (xboard_mode) {
     int left = 0;
+    // Helpers change the root list at root splits.
+    TakeSpinLock(&state.root_value_lock);
     for (int i = 0; i < state.root_list_count; i++)
       if (!(state.root_list[i].status & 0x80)) left++;
+    ReleaseSpinLock(&state.root_value_lock);
     printf("stat01: %d %llu %d %d %d\n", static_cast<int>(elapsed),
            static_cast<unsigned long long>(ReadNodeCount(root)), state.current_iteration, left, state.root_list_count);
     fflush(stdout);
@@ -92,22 +95,13 @@ static int TakeMoveWhilePondering(SearchBlock* root) {
   return 1;
 }
 
-// A ponder search on black's predicted move counts the next move number (also
-// once the prediction came true); the engine's own search keeps the game's.
-static int CountsNextMoveNumber() {
-  return !analysis_active && !wtm && (engine_state->engine_pondering || search_interrupt == 1);
-}
-
 // Runs the line as a command; 1 when the search must stop.
 static int RunLineAsCommand(SearchBlock* root) {
   EngineState& state = *engine_state;
-  int lowered = CountsNextMoveNumber();
-  if (lowered) state.game_move_number--;
   // A nested command may have overwritten the line by the time it is refused.
   char line[command_line_size];
   CopyBoundedText(line, command_line, sizeof line);
   int result = ExecuteCommand(root);
-  if (lowered) state.game_move_number++;
   if (result >= 2 && state.engine_thinking) {
     if (NeedsIdleEngine(result)) {
       if (!xboard_mode) {
@@ -166,12 +160,8 @@ void HandleInputWhileSearching(SearchBlock* block) {
       LogPrint(128, "ok.\n");
       break;
     }
-    if (strcmp(tokens[0], ".") != 0) {
-      if (wtm)
-        LogPrint(128, "White(%d): %s\n", state.game_move_number, command_line);
-      else
-        LogPrint(128, "Black(%d): %s\n", state.game_move_number - CountsNextMoveNumber(), command_line);
-    }
+    if (strcmp(tokens[0], ".") != 0)
+      LogPrint(128, wtm ? "White(%d): %s\n" : "Black(%d): %s\n", state.game_move_number, command_line);
     if (!strcmp(tokens[0], ".")) {
       AnswerProgressRequest(block, root);
       if (xboard_mode) break;

@@ -15,7 +15,7 @@ int RunNoiseCommand(SearchBlock* block) {
     return 1;
   }
   engine_state->noise_nodes = std::max(ReadInteger(tokens[1]), 0);
-  LogPrint(128, "noise level set to %d.\n", engine_state->noise_nodes);
+  LogPrint(128, "noise level set to %d.\n", engine_state->noise_nodes.load());
   return 1;
 }
 
@@ -68,7 +68,7 @@ int RunExtensionsCommand(SearchBlock* block) {
     // Plies typed as a fraction, kept in quarter plies within one ply.
     double plies = 0;
     if (token_count >= 3 && !ReadFractionClamped(tokens[2], 0, 1, "an extension", &plies)) return 1;
-    int* settings[] = {&extension_check, &extension_onerep, &extension_mate};
+    std::atomic<int>* settings[] = {&extension_check, &extension_onerep, &extension_mate};
     const char* keywords[] = {"check", "onerep", "mate"};
     for (int i = 0; i < 3; i++)
       if (MatchCommandKeyword(keywords[i], tokens[1])) *settings[i] = static_cast<int>(plies * 4);
@@ -102,7 +102,9 @@ int RunReduceCommand(SearchBlock* block) {
     if (!ReadFractionWithin(tokens[2], 0, max_ply, "the reduction depth", &plies)) return 1;
     reduction_min_depth = static_cast<int>(plies) * 4;
   } else if (MatchCommandKeyword("value", tokens[1])) {
-    if (!ReadIntegerWithin(tokens[2], 0, 4 * max_ply, "the reduction", &reduce_amount)) return 1;
+    int amount;
+    if (!ReadIntegerWithin(tokens[2], 0, 4 * max_ply, "the reduction", &amount)) return 1;
+    reduce_amount = amount;
   }
   ShowReductions(128);
   return 1;

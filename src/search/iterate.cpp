@@ -94,7 +94,7 @@ static void ChargeSetUpTime(uint32_t asked) {
 static void PrintPassHead(int category, int iteration, uint32_t elapsed, const char* mark, int wtm) {
   LogPrint(category, "               %2i   %s     %2s   ", iteration, FormatTimeWide(elapsed), mark);
   if (engine_state->display_mask & 0x40) {
-    LogPrint(category, "%d. ", engine_state->game_move_number);
+    LogPrint(category, "%d. ", engine_state->search_move_number);
     if (!wtm) LogPrint(category, "... ");
   }
 }
@@ -195,6 +195,7 @@ int DeepenIteratively(int wtm, int search_type, int root_list_ready) {
   s.stop_search = 0;
   uint32_t asked = s.engine_move_start = s.search_start_time = s.elapsed_base = ClockCentiseconds();
   s.root_side = wtm;
+  s.search_move_number = RootMoveNumber(wtm);
   RefreshHashBeforeSearch(root);
   s.best_change_iteration = 0;
   root->node_count = 0;
@@ -301,7 +302,7 @@ int DeepenIteratively(int wtm, int search_type, int root_list_ready) {
             LogPrint(2, "%s!!\n", san);
             s.pv_text[0] = 0;
             if (s.display_mask & 0x40) {
-              AppendText(s.pv_text, sizeof s.pv_text, " %d.", s.game_move_number);
+              AppendText(s.pv_text, sizeof s.pv_text, " %d.", s.search_move_number);
               if (!wtm) AppendText(s.pv_text, sizeof s.pv_text, " ...");
             }
             AppendText(s.pv_text, sizeof s.pv_text, " %s!!", san);

@@ -27,7 +27,7 @@ void ShowPvLine(SearchBlock* block, int type, int wtm, int elapsed, int value, P
   for (int i = 0; i < s.root_list_count; i++)
     if ((s.root_list[i].status & root_expensive) && !(s.root_list[i].status & root_searched)) expensive++;
   int category = type == 5 ? 4 : 2;
-  int number = s.game_move_number;
+  int number = s.search_move_number;
   bool numbers = (s.display_mask & 0x40) != 0;
   char text[1536] = "";
   if (numbers) {

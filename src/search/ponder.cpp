@@ -99,11 +99,8 @@ int PonderOpponentReply(int wtm) {
   if (kibitz_level) CopyBoundedText(state.pv_text, "n/a", sizeof state.pv_text);
   state.engine_thinking = 0;
   state.engine_pondering = 1;
-  if (!wtm) state.game_move_number++;
   search_interrupt = 0;
   ponder_value = DeepenIteratively(wtm ^ 1, 1, 0);
-  // Back by the step taken, not to the number saved: "mn" may have renumbered the game meanwhile.
-  if (!wtm) state.game_move_number--;
   opponent_last_move = last_move;
   state.engine_pondering = 0;
   state.engine_thinking = 0;

@@ -23,7 +23,7 @@ static void ProgressHead(SearchBlock* text_block, int black_to_move) {
   printf("%s%2i   %s%7s%c  ", blanks_15, s.current_iteration, FormatTimeWide(elapsed), text_block->progress_count_text,
          s.engine_pondering ? '?' : '*');
   if ((s.display_mask & 0x20) && (s.display_mask & 0x40)) {
-    printf("%d. ", s.game_move_number);
+    printf("%d. ", s.search_move_number);
     if (black_to_move) printf("... ");
   }
 }

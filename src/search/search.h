@@ -161,15 +161,16 @@ extern int trojan_previous;
 
 // ---- Search settings ---------------------------------------------------
 extern int search_depth_limit;   // plies, 0 none ("sd")
-extern uint64_t search_nodes_limit;  // 0 none ("sn")
+extern std::atomic<uint64_t> search_nodes_limit;  // 0 none ("sn")
 extern int trace_depth_limit;
-extern int null_reduction_min;
-extern int null_reduction_max;
-extern int reduction_min_depth;
-extern int reduce_amount;
-extern int extension_check;
-extern int extension_onerep;
-extern int extension_mate;
+// Commands may change these during a search whose threads read them at every node.
+extern std::atomic<int> null_reduction_min;
+extern std::atomic<int> null_reduction_max;
+extern std::atomic<int> reduction_min_depth;
+extern std::atomic<int> reduce_amount;
+extern std::atomic<int> extension_check;
+extern std::atomic<int> extension_onerep;
+extern std::atomic<int> extension_mate;
 extern int tb_piece_limit;
 extern int swindle_enabled;
 extern int swindle_mode;
@@ -221,6 +222,9 @@ constexpr int root_searched = 0x100;
 
 // ---- Time ---------------------------------------------------------------
 void BudgetMoveTime(int search_type);
+// The move number of a search's root with side to move there: a ponder search
+// on black's predicted move searches the next move.
+int RootMoveNumber(int side);
 // How far short of a fixed time per move the search stops (centiseconds).
 int FixedTimeMargin(int fixed_time);
 int SearchTimeUp(SearchBlock* block, int busy);

@@ -1,15 +1,15 @@
 #include "search/search.h"
 
 int search_depth_limit = 0;
-uint64_t search_nodes_limit = 0;
+std::atomic<uint64_t> search_nodes_limit{0};
 int trace_depth_limit = 0;
-int null_reduction_min = 12;
-int null_reduction_max = 16;
-int reduction_min_depth = 4;
-int reduce_amount = 4;
-int extension_check = 4;
-int extension_onerep = 3;
-int extension_mate = 3;
+std::atomic<int> null_reduction_min{12};
+std::atomic<int> null_reduction_max{16};
+std::atomic<int> reduction_min_depth{4};
+std::atomic<int> reduce_amount{4};
+std::atomic<int> extension_check{4};
+std::atomic<int> extension_onerep{3};
+std::atomic<int> extension_mate{3};
 int tb_piece_limit = 0;
 int swindle_enabled = 1;
 int swindle_mode = 0;

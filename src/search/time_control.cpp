@@ -36,7 +36,7 @@ void BudgetMoveTime(int search_type) {
       if (clock < 600) target = clock >= 300 ? increment : increment / 2;
     }
   } else {
-    long long per_move = s.game_move_number > s.control_moves
+    long long per_move = RootMoveNumber(s.root_side) > s.control_moves
                              ? (s.second_control_time - reserve) / AtLeastOne(s.second_control_moves)
                              : (s.control_time - reserve) / AtLeastOne(s.control_moves);
     surplus = std::max(0LL, clock - reserve - moves * per_move);
@@ -106,6 +106,11 @@ void BudgetMoveTime(int search_type) {
     time_usage = 0;
   }
   s.target_time = static_cast<int32_t>(target);
+}
+
+int RootMoveNumber(int side) {
+  const EngineState& s = *engine_state;
+  return s.game_move_number + (s.engine_pondering && !analysis_active && side);
 }
 
 // text_block: where a due progress line is noted; nullptr prints it at once.

@@ -87,12 +87,12 @@ TEST_F(SetUpTest, AcceptedFieldsAndWhatTheyKeep) {
   ComputePositionKeys(root, &root->ply_status[0], &keys, &pawn_keys);
   EXPECT_EQ(root->position.hash_key, keys);
 
-  // Short ranks leave their remaining squares empty; extra fields are ignored.
+  // Short ranks leave their remaining squares empty; the half-move counter is kept.
   EXPECT_EQ(SetUpCapturing("4k/8/8/8/8/8/8/4K w - - 12 40"), "");
   EXPECT_EQ(root->position.board[60], -king);
   EXPECT_EQ(root->position.board[4], king);
   EXPECT_EQ(root->position.TotalAllPieces, 2);
-  EXPECT_EQ(root->ply_status[0].rule50_count, 0);
+  EXPECT_EQ(root->ply_status[0].rule50_count, 12);
   EXPECT_EQ(CountRecordFaults(root, &root->ply_status[0]), 0);
 }
 

@@ -85,8 +85,8 @@ TEST(ConsoleGame, ThreefoldRepetitionIsClaimedOnce) {
   EXPECT_EQ(played.Find("1/2-1/2"), claim);
 }
 
-TEST(ConsoleGame, FiftyMoveRuleCountsPlayedMovesOnly) {
-  // The FEN's own counter is not read: the claim comes after 100 half-moves.
+TEST(ConsoleGame, FiftyMoveRuleCountsOnFromTheSetUpsCounter) {
+  // The FEN's counter of 90: the claim comes at the tenth half-move played.
   std::string shuffle = "Rb1\nRb8\nRa1\nRa8\n";
   std::string fen = "setboard r3k3/8/8/8/8/8/8/R3K3 w - - 90 60\n";
   Session replayed("force\n" + fen + Repeat(shuffle, 25) + "savepos\n");
@@ -94,7 +94,7 @@ TEST(ConsoleGame, FiftyMoveRuleCountsPlayedMovesOnly) {
   const struct {
     int half_moves_before;  // replayed in force mode before the engine takes a side
     bool claimed;
-  } cases[] = {{9, false}, {99, true}};
+  } cases[] = {{8, false}, {9, true}};
   for (const auto& c : cases) {
     std::string moves = Repeat(shuffle, 25);
     size_t cut = 0;

@@ -155,11 +155,11 @@ TEST_F(SearchInput, ProgressAndMoveNumber) {
 }
 
 TEST_F(SearchInput, BlackToMoveEchoesTheGamesMoveNumber) {
-  // Pondering on black's predicted move counts the next move; the engine's own search does not.
+  // Also a ponder search on black's predicted move, which shows the next move's number.
   wtm = 0;
   engine_state->game_move_number = 5;
   EXPECT_NE(Handle("sd 9\n", false).find("Black(5): sd 9\n"), std::string::npos);
-  EXPECT_NE(Handle("sd 9\n", true).find("Black(4): sd 9\n"), std::string::npos);
+  EXPECT_NE(Handle("sd 9\n", true).find("Black(5): sd 9\n"), std::string::npos);
   EXPECT_EQ(engine_state->game_move_number, 5);
   wtm = 1;
   engine_state->game_move_number = 1;

@@ -92,7 +92,7 @@ TEST_F(SearchOptionCommands, SelectiveStoresQuarterPlies) {
 TEST_F(SearchOptionCommands, ExtensionsAreQuarterPliesWithinOnePly) {
   struct Case {
     const char* line;
-    int* setting;
+    std::atomic<int>* setting;
     int expected;
   };
   const Case cases[] = {

@@ -183,7 +183,7 @@ TEST_F(SearchLines, NumberedLineWrapsAtBlanks) {
   SetUpFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3");
   Root()->ply_status[1] = Root()->ply_status[0];
   Position before = Root()->position;
-  engine_state->game_move_number = 23;
+  engine_state->search_move_number = 23;
   engine_state->current_iteration = 5;
   engine_state->show_pv = 1;
   engine_state->display_mask = 0x44;
@@ -229,7 +229,7 @@ TEST_F(SearchLines, TableHitLineIsExtendedFromTheTable) {
 }
 
 TEST_F(SearchLines, SixtyFourPlyLineStaysInItsBuffers) {
-  engine_state->game_move_number = 998;
+  engine_state->search_move_number = 998;
   engine_state->show_pv = 1;
   engine_state->display_mask = 0x44;
   std::vector<const char*> moves;

@@ -45,7 +45,8 @@ PgnExtractCheck CheckWithPgnExtract(const std::string& tool, const std::string& 
   for (size_t at = games.find("{ \""); at != std::string::npos; at = games.find("{ \"", at + 1)) {
     size_t end = games.find("\" }", at);
     if (end == std::string::npos) break;
-    check.final_positions.push_back(FourFenFields(games.substr(at + 3, end - at - 3)));
+    check.final_fens.push_back(games.substr(at + 3, end - at - 3));
+    check.final_positions.push_back(FourFenFields(check.final_fens.back()));
   }
   return check;
 }

@@ -9,6 +9,8 @@ struct PgnExtractCheck {
   // The final position of each game with moves, as its first four FEN fields
   // (placement, side, castling, en passant only when a capture is possible).
   std::vector<std::string> final_positions;
+  // The same positions as the tool wrote them, with both counters.
+  std::vector<std::string> final_fens;
 };
 
 // The tool's path, or empty when it is not installed (tests then skip).
