@@ -1,11 +1,7 @@
 #include "support/pgn_file_run.h"
 
 EngineRun RunForcedIn(const std::string& directory, const std::string& input) {
-  EngineLaunch launch;
-  launch.working_directory = directory;
-  launch.arguments = {"xboard"};
-  launch.input = "force\n" + input;
-  return RunEngine(launch);
+  return RunEngineInDirectory(directory, "force\n" + input, {"xboard"});
 }
 
 std::vector<std::string> SavedPositions(const EngineRun& run) {
