@@ -19,7 +19,7 @@ EngineRun RunWith(const std::string& input) {
 class SearchSession : public BoardTest {};
 
 TEST_F(SearchSession, EngineAnswersWithLegalMoves) {
-  EngineRun run = RunWith("xboard\nsd 3\nnew\ne4\ngo\n");
+  EngineRun run = RunWith("xboard\nnew\nsd 3\ne4\ngo\n");
   std::smatch match;
   ASSERT_TRUE(std::regex_search(run.output, match, std::regex("\nmove (\\S+)\n"))) << run.output;
   // The answer to 1. e4 is a legal black move.
