@@ -68,7 +68,8 @@ static struct {
   int half_move;
 } square_given_up;
 
-static bool EnPassantFitsSideToMove(int square) { return RankOf(square) == (wtm ? 5 : 2); }
+// Side may take on the square: it lies behind a pawn of the other side that has just gone two ranks.
+static bool EnPassantFitsSide(int square, int side) { return RankOf(square) == (side ? 5 : 2); }
 
 // The side to move passes, or its opponent's pass just before is taken back.
 static void PassTurn(SearchBlock* block) {
@@ -80,7 +81,7 @@ static void PassTurn(SearchBlock* block) {
   RecordPassInHistory();
   DropUnusableEnPassant(block);
   square_given_up = {status.enpassant_square ? 0 : square, block->position.hash_key, CurrentHalfMove()};
-  if (!given_back || !EnPassantFitsSideToMove(given_back)) return;
+  if (!given_back || !EnPassantFitsSide(given_back, wtm)) return;
   status.enpassant_square = static_cast<uint8_t>(given_back);
   ComputePositionKeys(block, &status, &block->position.hash_key, &block->position.pawn_hash_key);
   square_given_up.square = 0;
@@ -115,7 +116,7 @@ void DropUnusableEnPassant(SearchBlock* block) { DropEnPassantOfNoUse(block, 0, 
 void DropEnPassantOfNoUse(SearchBlock* block, int ply, int side) {
   PlyStatus& status = block->ply_status[ply];
   int square = status.enpassant_square;
-  if (!square || RankOf(square) == (side ? 5 : 2)) return;
+  if (!square || EnPassantFitsSide(square, side)) return;
   status.enpassant_square = 0;
   ComputePositionKeys(block, &status, &block->position.hash_key, &block->position.pawn_hash_key);
 }
