@@ -445,6 +445,7 @@ void BuildBook(SearchBlock* block, const char* output_name, const char* pgn_name
     printf("file %s does not exist.\n", pgn_name);
     return;
   }
+  if (RefuseUnreadableFile(pgn)) return;
   // The open books are this command's to replace; the engine's other open files are not.
   if (RefuseOpenEngineFile(output_name, false)) {
     fclose(pgn);

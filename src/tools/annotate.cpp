@@ -455,6 +455,7 @@ void AnnotateGameFile(SearchBlock* block) {
     LogPrint(4095, "unable to open %s for input\n", pgn_name);
     return;
   }
+  if (RefuseUnreadableFile(game.pgn)) return;
   snprintf(game.output_name, sizeof game.output_name, "%s%s", pgn_name, output_extensions[request.kind]);
   // A mistyped request must not cost the output of an earlier run: a colour is
   // checked first, and for a player the file waits for a game that shows the player's side.
