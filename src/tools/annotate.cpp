@@ -481,6 +481,8 @@ void AnnotateGameFile(SearchBlock* block) {
   pgn_keep_fen_tag = 1;
   pgn_fen_tag[0] = 0;
   ReadPgnItem(nullptr, 0);
+  // A first game without tags carries none of the game the engine had.
+  ResetTagsForGame();
   int item = ReadPgnItem(game.pgn, 0);
   // A run that ends in an error leaves an earlier output as it was.
   bool failed = false;

@@ -53,7 +53,12 @@ TEST(ReadGameTags, AGameReadAfterAnotherIsSavedWithItsOwnTags) {
 TEST(ReadGameTags, AnnotationGivesAGameWithoutPlayerTagsNoNamesOfTheGameBefore) {
   std::string directory = MakeTemporaryDirectory();
   WriteWholeFile(directory + "/games.pgn", std::string(tagged_game) + "\n[Event \"Open\"]\n\n1. d4 d5 *\n");
-  RunForcedIn(directory, "sd 1\nannotate games.pgn wb 1 0.5 1\n");
+  WriteWholeFile(directory + "/untagged.pgn", "1. d4 d5 *\n");
+  // The game read before the annotation names its players too.
+  RunForcedIn(directory, "read games.pgn\nsd 1\nannotate untagged.pgn wb 1 0.5 1\nannotate games.pgn wb 1 0.5 1\n");
+  std::string untagged = ReadWholeFile(directory + "/untagged.pgn.can");
+  EXPECT_EQ(untagged.find("Alice"), std::string::npos) << untagged;
+  EXPECT_NE(untagged.find("[White \"unknown\"]\n"), std::string::npos) << untagged;
   std::string annotated = ReadWholeFile(directory + "/games.pgn.can");
   size_t second = annotated.find("[Event \"Open\"]\n");
   ASSERT_NE(second, std::string::npos) << annotated;
