@@ -53,7 +53,6 @@ const char* ResultOfToken(const char* token) {
   return nullptr;
 }
 
-
 // The side to move skips its half-move, as a "pass" record is replayed.
 void RecordPass() {
   WriteHistoryRecord(CurrentHalfMove(), "pass");

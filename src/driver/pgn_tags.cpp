@@ -14,7 +14,7 @@ char tag_result[tag_size] = "*";
 char book_reply_text[512] = "";
 
 namespace {
-char* const game_tags[] = {tag_event, tag_site,      tag_round,  tag_date,  tag_white,
+char* const game_tags[] = {tag_event,     tag_site,  tag_round,     tag_date,  tag_white,
                            tag_white_elo, tag_black, tag_black_elo, tag_result};
 constexpr int game_tag_count = sizeof game_tags / sizeof game_tags[0];
 // The values above, taken before anything can change them.

@@ -40,8 +40,7 @@ TEST(ReadersRefuseUnreadableFiles, EachReaderReportsTheReadErrorAndKeepsTheGame)
     if (found != std::string::npos) at = found + 1;
   }
   EXPECT_EQ(SavedPositions(run),
-            std::vector<std::string>(readers.size(),
-                                     "setboard rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq"))
+            std::vector<std::string>(readers.size(), "setboard rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq"))
       << run.output;
   EXPECT_NE(run.output.find("    white       black\n  1  e4          e5        \n"), std::string::npos) << run.output;
   for (const char* made : {"/book.bin", "/books.bin", "/sort.1"}) EXPECT_FALSE(PathExists(directory + made)) << made;

@@ -38,8 +38,7 @@ TEST(AnnotationErrorKeepsOutput, ARunThatStopsAtAGameWithoutTheNameKeepsTheEarli
     WriteWholeFile(output, earlier);
     // Alice plays the first game only: the run ends at the second.
     EngineRun run = RunForcedIn(directory, std::string("sd 1\n") + kind.command + " games.pgn Alice 1 0.5 1\n");
-    EXPECT_NE(run.output.find("Player name doesn't match any PGN name tag, retry\n"), std::string::npos)
-        << run.output;
+    EXPECT_NE(run.output.find("Player name doesn't match any PGN name tag, retry\n"), std::string::npos) << run.output;
     EXPECT_EQ(ReadWholeFile(output), earlier);
     EXPECT_EQ(GameFiles(directory), 2);
     RunForcedIn(directory, std::string("sd 1\n") + kind.command + " games.pgn wb 1 0.5 1\n");
