@@ -221,6 +221,8 @@ bool ParseGames(SearchBlock* block, FILE* pgn, SortEntry* buffer, int maxply, Bu
   }
   if (item == -1) LogPrint(4095, "end-of-file reached\n");
   if (replay.input_cut) LogPrint(4095, "ERROR!  too many moves for one book, the rest of the games is not read.\n");
+  // A file that failed part of the way would build a book of some of its games.
+  bool unreadable = ReportReadFailure(pgn);
   if (pgn != stdin) fclose(pgn);
   if (!replay.chunk_failed && replay.entries > 0) {
     if (SortAndWriteChunk(buffer, replay.entries, replay.chunks + 1) == 0)
@@ -230,7 +232,7 @@ bool ParseGames(SearchBlock* block, FILE* pgn, SortEntry* buffer, int maxply, Bu
   }
   printf("S  <done>\n");
   *chunks = replay.chunks;
-  return !replay.chunk_failed;
+  return !replay.chunk_failed && !unreadable;
 }
 
 struct MergeKey {
@@ -445,6 +447,7 @@ void BuildBook(SearchBlock* block, const char* output_name, const char* pgn_name
     printf("file %s does not exist.\n", pgn_name);
     return;
   }
+  if (RefuseUnreadableFile(pgn)) return;
   // The open books are this command's to replace; the engine's other open files are not.
   if (RefuseOpenEngineFile(output_name, false)) {
     fclose(pgn);

@@ -200,6 +200,11 @@ extern int shell_escape_allowed;
 // Reads one line of at most size - 1 characters (the rest of a longer line is
 // dropped), without its line end and with its first carriage return a blank.
 bool ReadFileLine(FILE* file, char* line, size_t size);
+// True, with "ERROR!  input I/O stream is unreadable." and the file closed,
+// when a file that opened cannot be read: its reader then changes nothing.
+bool RefuseUnreadableFile(FILE* file);
+// True, with the same message, when a read of the file has failed.
+bool ReportReadFailure(FILE* file);
 // Puts a file written for the user in place once it is complete; false, with
 // "unable to write %s.", when some of it could not be written (a file already
 // there then stays as it was).
@@ -367,6 +372,8 @@ constexpr int tag_size = 128;
 extern char tag_event[tag_size], tag_site[tag_size], tag_round[tag_size], tag_date[tag_size];
 extern char tag_white[tag_size], tag_white_elo[tag_size], tag_black[tag_size], tag_black_elo[tag_size];
 extern char tag_result[tag_size];
+// The tags a game carries when it has none of its own: those of the start.
+void ResetTagsForGame();
 extern char book_reply_text[512];
 // A position in the form of "savepos" (placement, side, castling and an
 // optional en-passant square) as the six-field FEN other programs read, with
@@ -398,6 +405,9 @@ extern int pgn_game_fen;
 // be read while the moves of this one are still being played.
 extern int pgn_keep_fen_tag;
 extern char pgn_fen_tag[command_line_size];
+// Set by a reader that takes one game: the tags of the game after it are
+// passed over unread, so they cannot change this game's.
+extern int pgn_single_game;
 // The next item of a PGN file into command_line: -1 end of file, 0 a move
 // token, 1 a tag line, 2 (mode 1) the first word of a comment or variation.
 // No file resets the reader; mode -1 drops the rest of the line first; mode -2

@@ -25,6 +25,19 @@ bool ReadFileLine(FILE* file, char* line, size_t size) {
   return true;
 }
 
+bool ReportReadFailure(FILE* file) {
+  if (!file || !ferror(file)) return false;
+  LogPrint(4095, "ERROR!  input I/O stream is unreadable.\n");
+  return true;
+}
+
+bool RefuseUnreadableFile(FILE* file) {
+  if (!FileReadFails(file)) return false;
+  ReportReadFailure(file);
+  fclose(file);
+  return true;
+}
+
 // Writes the last count lines of the current log file.
 static void WriteLogTail(int count, const char* file_name) {
   FILE* log = fopen(log_file_name, "rb");
@@ -165,7 +178,7 @@ int RunLoadCommand(SearchBlock* block) {
       return 1;
     }
   }
-  if (ferror(file)) LogPrint(4095, "ERROR!  input I/O stream is unreadable.\n");
+  ReportReadFailure(file);
   fclose(file);
   return 1;
 }

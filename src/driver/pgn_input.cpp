@@ -41,11 +41,16 @@ void CloseReadSource(ReadSource& source) {
   if (source.typed_line) fclose(source.typed_line);
 }
 
-// A game result as the PGN reader hands it back, its leading digit removed.
-bool IsResultToken(const char* token) {
-  for (const char* result : {"-0", "-1", "/2-1/2", "*"})
-    if (strcmp(token, result) == 0) return true;
-  return false;
+// The game result of a token as the PGN reader hands it back, its leading
+// digit removed; null for any other token.
+const char* ResultOfToken(const char* token) {
+  static const struct {
+    const char* token;
+    const char* result;
+  } results[] = {{"-0", "1-0"}, {"-1", "0-1"}, {"/2-1/2", "1/2-1/2"}, {"*", "*"}};
+  for (const auto& entry : results)
+    if (strcmp(token, entry.token) == 0) return entry.result;
+  return nullptr;
 }
 
 // The side to move skips its half-move, as a "pass" record is replayed.
@@ -93,6 +98,7 @@ int RunReadCommand(SearchBlock* block) {
       printf("file %s does not exist.\n", tokens[1]);
       return 1;
     }
+    if (RefuseUnreadableFile(source.file)) return 1;
   } else {
     printf("type \"exit\" to terminate.\n");
   }
@@ -100,6 +106,8 @@ int RunReadCommand(SearchBlock* block) {
   if (!append) {
     // A file's game starts from the normal position unless its own FEN tag sets up another.
     if (source.file) start_fen[0] = 0;
+    // Nor does it keep the names or the result of the game before it.
+    if (source.file) ResetTagsForGame();
     StartGameRecord();
     SetInitialPosition(block, &block->ply_status[0]);
     state.game_move_number = 1;
@@ -111,13 +119,15 @@ int RunReadCommand(SearchBlock* block) {
   // A file's FEN tag is set up once the tags are read: the tags of the next
   // game, read while this one is still going, must not touch its position.
   pgn_keep_fen_tag = source.file != nullptr;
+  pgn_single_game = pgn_keep_fen_tag;
   pgn_fen_tag[0] = 0;
   ReadPgnItem(nullptr, 0);
   int item = TakeReadItem(source);
   while (item == 1) item = TakeReadItem(source);
   if (pgn_fen_tag[0]) SetUpKeptFenTag(block);
   if (item < 0) {
-    pgn_keep_fen_tag = 0;
+    pgn_keep_fen_tag = pgn_single_game = 0;
+    ReportReadFailure(source.file);
     CloseReadSource(source);
     saved_position = block->position;
     return 1;
@@ -144,7 +154,11 @@ int RunReadCommand(SearchBlock* block) {
     }
     // Past a word that is no move every later move would fall to the wrong side: the game ends there.
     if (!move) {
-      if (!IsResultToken(command_line)) {
+      const char* result = ResultOfToken(command_line);
+      if (result) {
+        // The game ends as its movetext says, whatever its tags claim.
+        CopyBoundedText(tag_result, result, tag_size);
+      } else {
         echo.End();
         LogPrint(4095, "ERROR!  move %d: %s is illegal (line %d)\n", state.game_move_number, command_line,
                  ReadPgnItem(source.file, -2));
@@ -159,8 +173,9 @@ int RunReadCommand(SearchBlock* block) {
     wtm ^= 1;
     if (wtm) state.game_move_number++;
   }
-  pgn_keep_fen_tag = 0;
+  pgn_keep_fen_tag = pgn_single_game = 0;
   pgn_fen_tag[0] = 0;
+  ReportReadFailure(source.file);
   ReportMovesToControl();
   state.root_side = wtm ^ 1;
   saved_position = block->position;

@@ -45,7 +45,8 @@ void WriteMovetext(FILE* output, int half_moves, bool black_first) {
     if (length >= sizeof line) length = sizeof line - 1;
   };
   line[0] = 0;
-  if (black_first) append("1... ");
+  // A move number stands before a move: with no move yet the result stands alone.
+  if (black_first && half_moves > 1) append("1... ");
   for (int i = black_first ? 1 : 0; i < half_moves; i++) {
     char word[token_size], text[token_size + 8];
     ReadHistoryRecord(i, word, sizeof word);

@@ -10,6 +10,7 @@ int play_count = 0;
 int pgn_game_number = 0;
 int pgn_game_fen = 0;
 int pgn_keep_fen_tag = 0;
+int pgn_single_game = 0;
 char pgn_fen_tag[command_line_size];
 
 namespace {
@@ -21,6 +22,8 @@ constexpr int comment_line_limit = 99;
 
 // Move text has been handed out since the last tag line: the next tag begins a game.
 bool game_moves_seen = true;
+// A move token of the file has been handed out: a game has begun.
+bool file_moves_seen = false;
 
 // A physical line longer than one piece is handed out in pieces: the part of
 // a word cut at the end of a piece waits here for the next, and the line goes
@@ -200,6 +203,9 @@ int NextWord(FILE* file, char* word) {
         pgn_game_number++;
         pgn_game_fen = 0;
         game_moves_seen = false;
+        if (pgn_single_game && file_moves_seen) return 1;
+        // A game's header comes from its own tags: none is left from the game before.
+        ResetTagsForGame();
       }
       if (ReadTagLine(text)) return 1;
     } else {
@@ -295,6 +301,7 @@ int ReadPgnItem(FILE* file, int mode) {
     pgn_game_number = 0;
     pgn_game_fen = 0;
     game_moves_seen = true;
+    file_moves_seen = false;
     return 0;
   }
   if (mode == -2) return pgn_line_count;
@@ -315,6 +322,7 @@ int ReadPgnItem(FILE* file, int mode) {
       CopyBoundedText(command_line, token, sizeof command_line);
       ReadPlayComment();
       game_moves_seen = true;
+      file_moves_seen = true;
       return 0;
     }
   }

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "driver/driver.h"
 
 char tag_event[tag_size] = "?";
@@ -10,3 +12,19 @@ char tag_black[tag_size] = "Tolven 22.0";
 char tag_black_elo[tag_size] = "";
 char tag_result[tag_size] = "*";
 char book_reply_text[512] = "";
+
+namespace {
+char* const game_tags[] = {tag_event,     tag_site,  tag_round,     tag_date,  tag_white,
+                           tag_white_elo, tag_black, tag_black_elo, tag_result};
+constexpr int game_tag_count = sizeof game_tags / sizeof game_tags[0];
+// The values above, taken before anything can change them.
+char game_tag_defaults[game_tag_count][tag_size];
+[[maybe_unused]] const bool game_tag_defaults_taken = [] {
+  for (int i = 0; i < game_tag_count; i++) memcpy(game_tag_defaults[i], game_tags[i], tag_size);
+  return true;
+}();
+}  // namespace
+
+void ResetTagsForGame() {
+  for (int i = 0; i < game_tag_count; i++) memcpy(game_tags[i], game_tag_defaults[i], tag_size);
+}

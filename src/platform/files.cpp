@@ -53,6 +53,15 @@ FILE* OpenFileToRead(const char* path) {
   return file;
 }
 
+bool FileReadFails(FILE* file) {
+  int c = fgetc(file);
+  if (c != EOF) {
+    ungetc(c, file);
+    return false;
+  }
+  return ferror(file) != 0;
+}
+
 bool FileIsReadable(const char* path) {
   FILE* file = OpenFileToRead(path);
   if (file) fclose(file);

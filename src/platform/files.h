@@ -22,6 +22,9 @@ FILE* OpenFileWithoutWaiting(const char* path);
 FILE* OpenFileToRead(const char* path);
 // Whether OpenFileToRead would open the file.
 bool FileIsReadable(const char* path);
+// True when a file that opened fails its first read (a device or a process
+// file that refuses reads); nothing of it is taken. The file keeps its error.
+bool FileReadFails(FILE* file);
 
 // Set of drive letters the system has (bit n for letter a + n); 0 when it has none.
 uint32_t ReadLogicalDrives();

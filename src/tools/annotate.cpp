@@ -455,6 +455,7 @@ void AnnotateGameFile(SearchBlock* block) {
     LogPrint(4095, "unable to open %s for input\n", pgn_name);
     return;
   }
+  if (RefuseUnreadableFile(game.pgn)) return;
   snprintf(game.output_name, sizeof game.output_name, "%s%s", pgn_name, output_extensions[request.kind]);
   // A mistyped request must not cost the output of an earlier run: a colour is
   // checked first, and for a player the file waits for a game that shows the player's side.
@@ -480,7 +481,11 @@ void AnnotateGameFile(SearchBlock* block) {
   pgn_keep_fen_tag = 1;
   pgn_fen_tag[0] = 0;
   ReadPgnItem(nullptr, 0);
+  // A first game without tags carries none of the game the engine had.
+  ResetTagsForGame();
   int item = ReadPgnItem(game.pgn, 0);
+  // A run that ends in an error leaves an earlier output as it was.
+  bool failed = false;
   for (bool first_game = true; item != -1; first_game = false) {
     // A game that ended early leaves the rest of its moves: the next one starts at its tags.
     while (!first_game && item == 0) item = ReadPgnItem(game.pgn, 0);
@@ -497,13 +502,19 @@ void AnnotateGameFile(SearchBlock* block) {
     // A FEN tag may have set up a position with black to move: its first move gets its number.
     game.side = wtm;
     game.pending = wtm == 0;
-    if (!ChooseSides(request, &game)) break;
+    if (!ChooseSides(request, &game)) {
+      failed = true;
+      break;
+    }
     if (!game.out && !OpenAnnotationOutput(request, &game)) break;
     WriteGameHeader(request, game.out);
     item = AnnotateGameMoves(block, request, &game, item);
     WriteGameEnd(block, request, game);
   }
-  if (game.out) {
+  if (ReportReadFailure(game.pgn)) failed = true;
+  if (game.out && failed) {
+    AbandonReplacementFile(&game.replacement);
+  } else if (game.out) {
     if (request.kind == html_output) WriteHtmlPageTail(game.out);
     if (request.kind == latex_output) WriteLatexDocumentTail(game.out);
     CommitUserFile(&game.replacement);

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "driver/commands.h"
 #include "driver/driver.h"
@@ -23,6 +24,35 @@ int ReadTestLine(FILE* file, char* line, int capacity) {
 }
 
 namespace {
+// The game's board, side and repetition history, kept while the test
+// positions take the root block: the game goes on afterwards as it was.
+struct GameBoard {
+  std::unique_ptr<SearchBlock> block;
+  int wtm;
+  int root_side;
+  int last_mate_value;
+  int moves_since_book;
+  char start_position[sizeof start_fen];
+};
+
+void KeepGameBoard(SearchBlock* block, GameBoard* game) {
+  game->block = std::make_unique<SearchBlock>(*block);
+  game->wtm = wtm;
+  game->root_side = engine_state->root_side;
+  game->last_mate_value = last_mate_value;
+  game->moves_since_book = engine_state->moves_since_book;
+  CopyBoundedText(game->start_position, start_fen, sizeof game->start_position);
+}
+
+void RestoreGameBoard(SearchBlock* block, const GameBoard& game) {
+  *block = *game.block;
+  wtm = game.wtm;
+  engine_state->root_side = game.root_side;
+  last_mate_value = game.last_mate_value;
+  engine_state->moves_since_book = game.moves_since_book;
+  CopyBoundedText(start_fen, game.start_position, sizeof start_fen);
+}
+
 int ScoreForTest(SearchBlock* block) {
   RefreshHashBeforeSearch(block);
   block->pawn_entry.key = 0;
@@ -36,9 +66,10 @@ void RunEvalTest(SearchBlock* block, const char* file_name) {
     printf("file %s does not exist.\n", file_name);
     return;
   }
+  if (RefuseUnreadableFile(file)) return;
+  GameBoard game;
+  KeepGameBoard(block, &game);
   // A bad FEN falls back on the normal start, not on the start of the game set up before.
-  char saved_start[sizeof start_fen];
-  CopyBoundedText(saved_start, start_fen, sizeof saved_start);
   start_fen[0] = 0;
   char line[command_line_size];
   static char words[token_buffers][token_size];
@@ -75,8 +106,9 @@ void RunEvalTest(SearchBlock* block, const char* file_name) {
     LogPrint(4095, "wtm=%d  score=%d  %d (flop)  %d (flip)  %d (flop)\n", wtm, scores[0], scores[1], scores[2],
              scores[3]);
   }
+  ReportReadFailure(file);
   fclose(file);
-  CopyBoundedText(start_fen, saved_start, sizeof start_fen);
+  RestoreGameBoard(block, game);
 }
 
 int RunEvtestCommand(SearchBlock* block) {

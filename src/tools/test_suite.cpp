@@ -34,6 +34,7 @@ FILE* OpenTestFile(const char* file_name) {
     printf("file %s does not exist.\n", file_name);
     return nullptr;
   }
+  if (RefuseUnreadableFile(file)) return nullptr;
   // The books stay closed for the rest of the process, as "book off" leaves them.
   CloseBookFiles();
   totals = TestTotals{};

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "support/engine_run.h"
+#include "support/unreadable_file.h"
 
 namespace {
 
@@ -89,17 +89,6 @@ TEST(ConsoleSession, MissingCommandFileIsReported) {
   EXPECT_NE(Find(run, "file does not exist.\n"), std::string::npos);
   EXPECT_NE(Find(run, "usage:  input <filename>\n"), std::string::npos);
   EXPECT_EQ(run.exit_code, 0);
-}
-
-// A reading of the program's own memory at address 0 fails, as a damaged disc
-// would: false where this system reads it some other way.
-bool OwnMemoryIsUnreadable() {
-  int descriptor = open("/proc/self/mem", O_RDONLY);
-  if (descriptor < 0) return false;
-  char byte;
-  bool failed = read(descriptor, &byte, 1) < 0 && errno == EIO;
-  close(descriptor);
-  return failed;
 }
 
 TEST(ConsoleSession, CommandFileThatCannotBeReadEndsOnlyItself) {

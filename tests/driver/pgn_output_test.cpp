@@ -121,6 +121,9 @@ TEST(SaveGameCommand, SetUpGamesAreReadByOtherProgramsAndByTheEngine) {
       // Black to move from the set-up keeps its en-passant capture.
       {"setboard 4k3/8/8/8/3Pp3/8/8/4K3 b - d3\nexd3\nKd2\n", "4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1",
        "1... exd3 2. Kd2 *"},
+      // Saved before any move: no move number stands before the result.
+      {"setboard 4k3/8/8/8/3Pp3/8/8/4K3 b - d3\n", "4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1", "*"},
+      {"black\n", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1", "*"},
   };
   for (const auto& c : cases) {
     Game game(std::string(c.input) + "savegame game.pgn\nsavepos\n");
@@ -132,7 +135,10 @@ TEST(SaveGameCommand, SetUpGamesAreReadByOtherProgramsAndByTheEngine) {
     ASSERT_NE(position, "") << game.run.output;
     Game read("read " + game.directory + "/game.pgn\nsavepos\n");
     EXPECT_EQ(LastPosition(read.run), position) << read.run.output;
-    ExpectPgnExtractReplays(game.directory + "/game.pgn", {FourFenFields(position)});
+    // A game without moves has no final position for the tool to show.
+    std::vector<std::string> replayed;
+    if (std::string(c.movetext) != "*") replayed.push_back(FourFenFields(position));
+    ExpectPgnExtractReplays(game.directory + "/game.pgn", replayed);
   }
 }
 
