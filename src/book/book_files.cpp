@@ -23,7 +23,7 @@ void UseStartBook(FILE* book) {
 
 int OpenPlayerBook(const char* path) {
   if (IsPlayerBook(start_book) && FileIsOpenAt(start_book, path)) return 1;
-  FILE* book = fopen(path, "rb");
+  FILE* book = OpenFileToRead(path);
   if (!book) return 0;
   UseStartBook(book);
   return 1;

@@ -210,7 +210,7 @@ void ShowHelpLines(FILE* file) {
 }  // namespace
 
 int RunHelpCommand(SearchBlock* block) {
-  FILE* file = fopen("tolven.hlp", "rb");
+  FILE* file = OpenFileToRead("tolven.hlp");
   if (!file) {
     printf("ERROR.  Unable to open \"tolven.hlp\" -- help unavailable\n");
     return 1;

@@ -431,6 +431,8 @@ extern char* player_lists[player_list_count][player_list_size];
 // The files of the special players ("SP" list), slot by slot; null when not given.
 extern char* special_book_paths[player_list_size];
 extern char* special_personality_paths[player_list_size];
+// The first slot of list holding name, whatever the case of either; -1 when none does.
+int FindListedPlayer(int list, const char* name);
 
 // Set in xboard mode when "setboard" or "edit" refused a position: the
 // interface's moves are refused until the next new game or set-up.

@@ -157,7 +157,7 @@ int RunInputCommand(SearchBlock* block) {
 int RunLoadCommand(SearchBlock* block) {
   token_count = SplitLine(command_line, tokens, " \t=");
   if (token_count < 3) {
-    printf("usage:  input <filename> title\n");
+    printf("usage:  load <filename> <title>\n");
     return 1;
   }
   FILE* file = OpenFileToRead(tokens[1]);
@@ -229,7 +229,7 @@ int RunPerftCommand(SearchBlock* block) {
   }
   start = clock();
   if (token_count < 2) {
-    printf("usage:  perftest <depth>\n");
+    printf("usage:  perft <depth>\n");
     return 1;
   }
   block->ply_status[1] = block->ply_status[0];

@@ -1,5 +1,4 @@
 // The opponent: its name and ratings, draw offers and resignations, and the play mode.
-#include <cctype>
 #include <cstring>
 
 #include "book/book.h"
@@ -9,13 +8,6 @@
 // The lists in the order of their keys.
 enum { list_ak, list_b, list_c, list_gm, list_im, list_sp };
 
-// The slot of name in the list, -1 when it is not there.
-static int FindPlayer(int list, const char* name) {
-  for (int i = 0; i < player_list_size; i++)
-    if (player_lists[list][i] && strcmp(player_lists[list][i], name) == 0) return i;
-  return -1;
-}
-
 static void PlayingComputer() {
   LogPrint(128, "playing a computer!\n");
   time_usage = 0;
@@ -24,9 +16,9 @@ static void PlayingComputer() {
 }
 
 static void AdaptToPlayer(SearchBlock* block, const char* name) {
-  if (FindPlayer(list_ak, name) >= 0) kibitz_level = 4;
-  if (FindPlayer(list_c, name) >= 0) PlayingComputer();
-  if (FindPlayer(list_gm, name) >= 0) {
+  if (FindListedPlayer(list_ak, name) >= 0) kibitz_level = 4;
+  if (FindListedPlayer(list_c, name) >= 0) PlayingComputer();
+  if (FindListedPlayer(list_gm, name) >= 0) {
     LogPrint(128, "playing a GM!\n");
     book_width = 3;
     if (resign_threshold > 6) resign_threshold = 6;
@@ -35,7 +27,7 @@ static void AdaptToPlayer(SearchBlock* block, const char* name) {
     kibitz_level = 0;
     draw_count = 4;
   }
-  if (FindPlayer(list_im, name) >= 0) {
+  if (FindListedPlayer(list_im, name) >= 0) {
     LogPrint(128, "playing an IM!\n");
     resign_count = 5;
     accept_draws = 1;
@@ -44,7 +36,7 @@ static void AdaptToPlayer(SearchBlock* block, const char* name) {
     draw_count = 4;
     if (resign_threshold > 9) resign_threshold = 9;
   }
-  int special = FindPlayer(list_sp, name);
+  int special = FindListedPlayer(list_sp, name);
   if (special < 0) return;
   LogPrint(128, "playing a special player!\n");
   if (special_book_paths[special] && !OpenPlayerBook(special_book_paths[special]))
@@ -55,7 +47,7 @@ static void AdaptToPlayer(SearchBlock* block, const char* name) {
 
 // A special player's personality loads only while the engine is idle.
 static bool LoadsPersonality(const char* name) {
-  int special = FindPlayer(list_sp, name);
+  int special = FindListedPlayer(list_sp, name);
   return tournament_play != 1 && special >= 0 && special_personality_paths[special];
 }
 
@@ -66,17 +58,14 @@ int RunNameCommand(SearchBlock* block) {
   }
   char name[token_size];
   CopyBoundedText(name, tokens[1], sizeof name);
-  char lower_name[token_size];
-  CopyBoundedText(lower_name, name, sizeof lower_name);
-  for (char* c = lower_name; *c; c++) *c = static_cast<char>(tolower(static_cast<unsigned char>(*c)));
   // Refused before anything changes: the whole line runs again once the engine is idle.
-  if (LoadsPersonality(lower_name) && EngineIsBusy()) return 2;
+  if (LoadsPersonality(name) && EngineIsBusy()) return 2;
   char* opponent_tag = wtm ? tag_white : tag_black;
   char* engine_tag = wtm ? tag_black : tag_white;
   CopyBoundedText(opponent_tag, name, tag_size);
   snprintf(engine_tag, tag_size, "Tolven %s", version_text);
   LogPrint(128, "Tolven %s vs %s\n", version_text, name);
-  if (tournament_play != 1) AdaptToPlayer(block, lower_name);
+  if (tournament_play != 1) AdaptToPlayer(block, name);
   int cpus = engine_state->thread_limit > 1 ? engine_state->thread_limit : 1;
   printf("tellicsnoalias kibitz Hello from Tolven v%s! (%d cpus)\n", version_text, cpus);
   fflush(stdout);

@@ -1,3 +1,4 @@
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,21 +40,24 @@ void ShowList(int list) {
   }
 }
 
+// Interfaces and servers send a player's name in whatever case it was registered.
+bool SameName(const char* a, const char* b) {
+  for (; *a && *b; a++, b++)
+    if (tolower(static_cast<unsigned char>(*a)) != tolower(static_cast<unsigned char>(*b))) return false;
+  return *a == *b;
+}
+
 void RemoveName(int list, const char* name) {
-  for (int slot = 0; slot < player_list_size; slot++) {
-    if (!player_lists[list][slot] || strcmp(player_lists[list][slot], name) != 0) continue;
-    ReleaseEntry(list, slot);
-    LogPrint(128, "%s removed from %s list.\n", name, player_list_keys[list]);
-    return;
-  }
+  int slot = FindListedPlayer(list, name);
+  if (slot < 0) return;
+  ReleaseEntry(list, slot);
+  LogPrint(128, "%s removed from %s list.\n", name, player_list_keys[list]);
 }
 
 // Returns the slot the name went to, -1 when the list is full.
 int AddName(int list, const char* name) {
   const char* key = player_list_keys[list];
-  for (int slot = 0; slot < player_list_size; slot++)
-    if (player_lists[list][slot] && strcmp(player_lists[list][slot], name) == 0)
-      LogPrint(128, "Warning: %s is already in %s list.\n", name, key);
+  if (FindListedPlayer(list, name) >= 0) LogPrint(128, "Warning: %s is already in %s list.\n", name, key);
   for (int slot = 0; slot < player_list_size; slot++) {
     if (player_lists[list][slot]) continue;
     player_lists[list][slot] = strdup(name);
@@ -79,12 +83,18 @@ bool FindPlayerFile(const char* directory, const char* word, const char* extensi
 
 }  // namespace
 
+int FindListedPlayer(int list, const char* name) {
+  for (int slot = 0; slot < player_list_size; slot++)
+    if (player_lists[list][slot] && SameName(player_lists[list][slot], name)) return slot;
+  return -1;
+}
+
 int RunListCommand(SearchBlock* block) {
   int list = -1;
   for (int i = 0; i < player_list_count && token_count >= 2; i++)
     if (strcmp(tokens[1], player_list_keys[i]) == 0) list = i;
   if (list < 0) {
-    printf("usage:  list AK|B|C|GM|IM|P|SP +name1 -name2 etc\n");
+    printf("usage:  list AK|B|C|GM|IM|SP +name1 -name2 etc\n");
     return 1;
   }
   if (token_count == 2) {

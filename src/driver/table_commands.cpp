@@ -92,7 +92,7 @@ static uint32_t ClampedSize(const char* text) {
 
 int RunAdaptiveCommand(SearchBlock* block) {
   if (token_count != 6) {
-    printf("usage:  adaptive NPS min max\n");
+    printf("usage:  adaptive NPS hmin hmax pmin pmax\n");
     return 1;
   }
   adaptive_nps = ReadSpeed(tokens[1]);

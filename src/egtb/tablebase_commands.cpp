@@ -13,13 +13,19 @@ namespace {
 
 constexpr uint64_t default_cache_bytes = 1048576;
 
+void ReportCacheSize() { LogPrint(128, "EGTB cache memory = %s bytes.\n", FormatSize(tb_cache_bytes, 1)); }
+
 }  // namespace
 
 // Replacing the buffer or registering files under search threads that read them
-// is unsafe, so both wait for an idle engine.
+// is unsafe, so both wait for an idle engine; showing the size needs no wait.
 int RunCacheCommand(SearchBlock* block) {
+  if (token_count < 2) {
+    ReportCacheSize();
+    return 1;
+  }
   if (EngineIsBusy()) return 2;
-  tb_cache_bytes = token_count > 1 ? ReadSize(tokens[1]) : 0;
+  tb_cache_bytes = ReadSize(tokens[1]);
   free(tb_cache_buffer);
   tb_cache_buffer = malloc(tb_cache_bytes ? tb_cache_bytes : 1);
   if (!tb_cache_buffer) {
@@ -27,7 +33,7 @@ int RunCacheCommand(SearchBlock* block) {
     tb_cache_bytes = default_cache_bytes;
     tb_cache_buffer = malloc(tb_cache_bytes);
   }
-  LogPrint(128, "EGTB cache memory = %s bytes.\n", FormatSize(tb_cache_bytes, 1));
+  ReportCacheSize();
   SetCacheMemory(tb_cache_buffer, tb_cache_buffer ? tb_cache_bytes : 0);
   return 1;
 }

@@ -259,7 +259,7 @@ TEST(ConsoleGame, PerftAfterSetboardAndABadFen) {
   EXPECT_NE(session.Find("total moves=8902  time="), std::string::npos);
   EXPECT_NE(session.Find("illegal position, no white king"), std::string::npos);
   EXPECT_NE(session.Find("usage:  perft <maxply>\n"), std::string::npos);
-  EXPECT_NE(session.Find("usage:  perftest <depth>\n"), std::string::npos);
+  EXPECT_NE(session.Find("usage:  perft <depth>\n"), std::string::npos);
   EXPECT_EQ(session.Positions().back(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq");
 }
 

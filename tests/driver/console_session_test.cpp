@@ -242,7 +242,7 @@ TEST(ConsoleSession, LoadRunsTheSetboardLineAfterItsTitle) {
   EngineRun run = RunEngine(launch);
   EXPECT_NE(run.output.find("setboard 4k3/8/8/8/8/8/8/R3K3 w Q\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("file does not exist.\n"), std::string::npos);
-  EXPECT_NE(run.output.find("usage:  input <filename> title\n"), std::string::npos);
+  EXPECT_NE(run.output.find("usage:  load <filename> <title>\n"), std::string::npos);
   EXPECT_EQ(run.output.find("move number set to 9"), std::string::npos);
 }
 

@@ -1,6 +1,7 @@
 // The player lists through the real program.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -41,12 +42,12 @@ TEST(ListCommand, AddRemoveClearAndShow) {
   Session session;
   session.Run({"list", "list XX +a", "list GM +smith +Smith +smith", "list GM", "list GM -smith -nobody", "list GM",
                "list GM jones", "list C +deep clear", "list C"});
-  const char* usage = "usage:  list AK|B|C|GM|IM|P|SP +name1 -name2 etc\n";
+  const char* usage = "usage:  list AK|B|C|GM|IM|SP +name1 -name2 etc\n";
   EXPECT_EQ(session.Answer("list"), usage);
   EXPECT_EQ(session.Answer("list XX +a"), usage);
   EXPECT_EQ(session.Answer("list GM +smith +Smith +smith"),
-            "smith added to GM list.\nSmith added to GM list.\nWarning: smith is already in GM list.\n"
-            "smith added to GM list.\n");
+            "smith added to GM list.\nWarning: Smith is already in GM list.\nSmith added to GM list.\n"
+            "Warning: smith is already in GM list.\nsmith added to GM list.\n");
   EXPECT_EQ(session.Answer("list GM"), "GM List:\nsmith\nSmith\nsmith\n");
   EXPECT_EQ(session.Answer("list GM -smith -nobody"), "smith removed from GM list.\n");
   EXPECT_EQ(session.Answer("list GM jones"), "error, name must be preceeded by +/- flag.\n");
@@ -75,6 +76,46 @@ TEST(ListCommand, SpecialPlayersKeepTheirFiles) {
   // A new player in the slot of a removed one starts without its files.
   EXPECT_EQ(session.Answer("list SP -bob +carl"), "bob removed from SP list.\ncarl added to SP list.\n");
   EXPECT_NE(session.run.output.find("SP List:\ncarl\neve\nann\n"), std::string::npos) << session.run.output;
+}
+
+// Only the keys the usage line names are lists.
+TEST(ListCommand, TheUsageNamesEveryKeyItTakes) {
+  Session session;
+  session.Run({"list P +a", "list P", "list AK +a", "list B +b", "list C +c", "list GM +d", "list IM +e", "list SP +f"});
+  EXPECT_EQ(session.Answer("list P +a"), "usage:  list AK|B|C|GM|IM|SP +name1 -name2 etc\n");
+  EXPECT_EQ(session.Answer("list P"), "usage:  list AK|B|C|GM|IM|SP +name1 -name2 etc\n");
+  for (const char* key : {"AK +a", "B +b", "C +c", "GM +d", "IM +e", "SP +f"}) {
+    std::string line = std::string("list ") + key;
+    const char* blank = strchr(key, ' ');
+    EXPECT_EQ(session.Answer(line), std::string(blank + 2) + " added to " + std::string(key, blank) + " list.\n")
+        << line;
+  }
+}
+
+// A name is the same player whatever its case, on the list and in "name".
+TEST(NameCommand, MatchesListedNamesWhateverTheirCase) {
+  Session session;
+  WriteWholeFile(session.directory + "/calm.tpf", "evaluation 1 123\n");
+  session.Run({"list C +StockFish", "list GM +Carlsen", "list IM +mcshane", "list SP +Bob personality calm.tpf",
+               "name STOCKFISH", "rating 2600 2400", "drawscore", "name carlsen", "name McShane", "name bOB",
+               "evaluation list", "list C -stockfish", "list C", "name Stockfish"});
+  const struct {
+    const char* name;
+    const char* answer;
+  } names[] = {
+      {"name STOCKFISH", "Tolven 22.0 vs STOCKFISH\nplaying a computer!\n"},
+      {"name carlsen", "Tolven 22.0 vs carlsen\nplaying a GM!\n"},
+      {"name McShane", "Tolven 22.0 vs McShane\nplaying an IM!\n"},
+      {"name bOB", "Tolven 22.0 vs bOB\nplaying a special player!\nLoading personality file ./calm.tpf\n"},
+      {"name Stockfish", "Tolven 22.0 vs Stockfish\ntellicsnoalias"},
+  };
+  for (const auto& name : names) EXPECT_EQ(session.Answer(name.name).find(name.answer), 0u) << session.Answer(name.name);
+  // Their settings apply: a computer's draw score ignores the ratings, the personality loads.
+  EXPECT_EQ(session.Answer("drawscore"), "draw score set to    0.01 pawns.\n");
+  EXPECT_NE(session.Answer("evaluation list").find("  1  pawn value                           123\n"),
+            std::string::npos);
+  EXPECT_EQ(session.Answer("list C -stockfish"), "stockfish removed from C list.\n");
+  EXPECT_EQ(session.Answer("list C"), "C List:\n");
 }
 
 TEST(NameCommand, LoadsTheSpecialPlayersPersonality) {

@@ -14,7 +14,7 @@ namespace {
 
 TEST(ReadersRefuseDirectories, EachReaderAnswersAsForAMissingFile) {
   std::string directory = MakeTemporaryDirectory();
-  for (const char* name : {"/d", "/d.bin"}) ASSERT_EQ(mkdir((directory + name).c_str(), 0755), 0);
+  for (const char* name : {"/d", "/d.bin", "/tolven.hlp"}) ASSERT_EQ(mkdir((directory + name).c_str(), 0755), 0);
   const struct {
     const char* command;
     const char* answer;
@@ -31,6 +31,7 @@ TEST(ReadersRefuseDirectories, EachReaderAnswersAsForAMissingFile) {
       {"load d title", "file does not exist.\n"},
       {"personality load d", "personality file ./d"},
       {"list SP +someone book d", "ERROR  book file ./d.bin can not be opened\n"},
+      {"help", "ERROR.  Unable to open \"tolven.hlp\" -- help unavailable\n"},
   };
   std::string input = "e4\n";
   for (const auto& reader : readers) input += std::string(reader.command) + "\n";

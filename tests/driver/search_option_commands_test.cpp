@@ -56,7 +56,7 @@ TEST_F(SearchOptionCommands, SettingsAndTheirReports) {
       {"mt", "usage:  smpmt=<threads>\n"},
       {"mt 12", "ERROR - Tolven was compiled with CPUS=8.  mt can not exceed this value.\nmax threads set to 8\n"},
       {"mt 0", "parallel threads disabled.\n"},
-      {"adaptive 1", "usage:  adaptive NPS min max\n"},
+      {"adaptive 1", "usage:  adaptive NPS hmin hmax pmin pmax\n"},
       {"adaptive 1.5M 1M 16M 64K 2M",
        "adaptive estimated NPS =  1500K\nadaptive minimum hsize =     1M\nadaptive maximum hsize =    16M\n"
        "adaptive minimum psize =    64K\nadaptive maximum psize =     2M\n"},

@@ -54,4 +54,16 @@ TEST(SpecialPlayerBooks, ManyGamesLeaveDescriptorsForEveryFile) {
   }
 }
 
+// A book that became a directory after it was listed is a book that will not open.
+TEST(SpecialPlayerBooks, ABookThatBecameADirectoryIsReported) {
+  std::string directory = MakeTemporaryDirectory();
+  WriteWholeFile(directory + "/ann.bin", "");
+  EngineRun run =
+      RunEngineInDirectory(directory, "list SP +ann book ann\n!rm ann.bin; mkdir ann.bin\nname ann\nquit\n");
+  EXPECT_NE(run.output.find("playing a special player!\nError!  unable to open ./ann.bin for player ann.\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.exit_code, 0);
+}
+
 }  // namespace

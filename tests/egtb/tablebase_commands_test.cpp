@@ -49,6 +49,22 @@ TEST_F(TablebaseCommands, CacheSizes) {
   EXPECT_NE(run.output.find("8K bytes.\n"), std::string::npos) << run.output;
 }
 
+// "cache" alone only shows the size: the cache the tables use stays as it was.
+TEST_F(TablebaseCommands, CacheAloneShowsTheSizeAndKeepsIt) {
+  EngineRun run = Run("cache\ncache 2M\ncache\negtb\ncache\nsd 4\nsetboard 8/8/8/3k4/8/8/8/4K2R w - - 0 1\ngo\ninfo\n");
+  EXPECT_EQ(run.exit_code, 0);
+  std::string shown;
+  for (size_t at = run.output.find("EGTB cache memory = "); at != std::string::npos;
+       at = run.output.find("EGTB cache memory = ", at + 1))
+    shown += run.output.substr(at, run.output.find('\n', at) - at + 1);
+  EXPECT_EQ(shown,
+            "EGTB cache memory =    1M bytes.\nEGTB cache memory =    2M bytes.\nEGTB cache memory =    2M bytes.\n"
+            "EGTB cache memory =    2M bytes.\nEGTB cache memory =         2M bytes.\n")
+      << run.output;
+  EXPECT_NE(run.output.find("mate in 14 moves."), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("EGTBprobes=0"), std::string::npos) << run.output;
+}
+
 // The search reads the tables: a mate the depth limit alone would not reach.
 TEST_F(TablebaseCommands, SearchUsesTheTables) {
   EngineRun run = Run("egtb\nsd 4\nsetboard 8/8/8/3k4/8/8/8/4K2R w - - 0 1\ngo\n");
