@@ -95,4 +95,34 @@ TEST(PlayAfterResultSession, NoMoveNorSearchAfterTheEnginesClaim) {
   }
 }
 
+// Its claim after its own move and its resignation: the engine then neither
+// ponders (an idle "." answers with zeros) nor, after resigning, moves.
+TEST(PlayAfterResultSession, NoPonderingAfterTheEnginesOwnResult) {
+  const struct {
+    const char* position;
+    const char* setting;
+    const char* result;
+    int moves;
+  } cases[] = {
+      {"7k/8/8/8/8/8/8/K3N3 w - - 0 1", "drawscore 0", "1/2-1/2 {Insufficient material}", 1},
+      {"r3k3/8/8/8/8/8/8/4K3 w - - 0 1", "resign 3 1", "0-1 {White resigns}", 0},
+  };
+  for (const auto& c : cases) {
+    EngineSession engine;
+    OpenGame(engine);
+    for (const char* line : {"hard", c.setting}) engine.Send(line);
+    engine.Send(std::string("setboard ") + c.position);
+    engine.Send("go");
+    ASSERT_NE(engine.WaitFor(c.result), "") << engine.Output();
+    engine.Send(".");
+    EXPECT_EQ(engine.WaitFor("stat01"), "stat01: 0 0 0 0 0") << engine.Output();
+    Sync(engine, 1);
+    EXPECT_EQ(engine.Count("move "), c.moves) << engine.Output();
+    engine.Send("new");
+    engine.Send("e4");
+    EXPECT_NE(engine.WaitFor("move "), "") << engine.Output();
+    EXPECT_EQ(engine.Finish(), 0);
+  }
+}
+
 }  // namespace
