@@ -3,7 +3,9 @@
 // engine the side to move all the same. Through the real program.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/engine_session.h"
@@ -114,6 +116,9 @@ TEST(PlayAfterResultSession, NoPonderingAfterTheEnginesOwnResult) {
     engine.Send(std::string("setboard ") + c.position);
     engine.Send("go");
     ASSERT_NE(engine.WaitFor(c.result), "") << engine.Output();
+    // Pondering starts only with no input waiting: a "." sent at once would
+    // come first. An engine that ponders is searching well within this wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     engine.Send(".");
     EXPECT_EQ(engine.WaitFor("stat01"), "stat01: 0 0 0 0 0") << engine.Output();
     Sync(engine, 1);
