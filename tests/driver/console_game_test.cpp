@@ -69,7 +69,7 @@ TEST(ConsoleGame, IllegalAndMalformedMovesLeaveThePositionAlone) {
 
 // Claims come only in a game the engine plays: moves an interface replays in
 // force mode (a game being loaded) bring none. "playother" hands the engine the
-// side that answers the last move; "sd 1" makes that answer quick.
+// side that would answer the last move, but the claim ends the game first.
 TEST(ConsoleGame, ThreefoldRepetitionIsClaimedOnce) {
   std::string knights = Repeat("Nf3\nNf6\nNg1\nNg8\n", 2);
   Session replayed("force\n" + knights + "savepos\n");
