@@ -437,6 +437,12 @@ int FindListedPlayer(int list, const char* name);
 // Set in xboard mode when "setboard" or "edit" refused a position: the
 // interface's moves are refused until the next new game or set-up.
 extern int position_refused;
+// Set in xboard mode once the engine has sent a result: the interface
+// takes it as the end of the game, so the engine neither moves nor searches
+// until the next new game, set-up, take-back or "go".
+extern int result_sent;
+// Sends a result line (always category); in xboard mode it ends the engine's play.
+void SendResultLine(const char* line);
 // The interface's moves have no position to be played in once a set-up was refused:
 // true (and the move answered as illegal) then.
 bool RefuseMoveInRefusedPosition();

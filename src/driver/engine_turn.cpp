@@ -86,20 +86,48 @@ static void AnnounceEngineMove(const char* san) {
 static void AnnounceNoMove(bool mated) {
   game_over = 1;
   if (mated) {
-    LogPrint(4095, wtm ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
+    SendResultLine(wtm ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
     CopyBoundedText(tag_result, wtm ? "0-1" : "1-0", sizeof tag_result);
     SpeakWord(" Checkmate");
     return;
   }
   CopyBoundedText(tag_result, "1/2-1/2", sizeof tag_result);
   if (xboard_mode) {
-    LogPrint(4095, "1/2-1/2 {stalemate}\n");
+    SendResultLine("1/2-1/2 {stalemate}\n");
   } else {
     printf("%s", SetConsoleHighlight());
     LogPrint(128, "stalemate\n");
     SpeakWord(" Stalemate");
     printf("%s", SetConsoleNormal());
   }
+}
+
+// Sends, records and plays the engine's move, with the result it brings.
+static void PlayChosenMove(SearchBlock* root, Move move, int value, bool mates) {
+  EngineState& state = *engine_state;
+  char san[32];
+  CopyBoundedText(san, MoveToSan(root, move, 0, wtm), sizeof san);
+  AnnounceEngineMove(san);
+  // The interface judges a claim against the position after the move.
+  SendClaimedResult();
+  if (mates) {
+    SendResultLine(wtm ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
+    CopyBoundedText(tag_result, wtm ? "1-0" : "0-1", sizeof tag_result);
+    game_over = 1;
+  }
+  engine_time_used = static_cast<int>(state.engine_move_end - state.engine_move_start);
+  LogPrint(1, "              time used: %s\n", FormatTimeWide(engine_time_used));
+  UpdateClocksAfterMove(engine_time_used, 0);
+  WriteHistoryRecord(CurrentHalfMove(), san);
+  played_move_value = value;
+  PlayGameMove(root, move, wtm);
+  game_moves_played = 1;
+  if (state.target_time > 300 && log_stream) ShowBoard(log_stream, root->position);
+  KeepPonderMove(root);
+  wtm ^= 1;
+  if (wtm) state.game_move_number++;
+  // A stalemating move ends the game as a mating one does.
+  if (!mates && !SideHasLegalMove(root, wtm)) AnnounceNoMove(false);
 }
 
 void AnnounceGameResult(SearchBlock* root) { AnnounceNoMove(KingLeftInCheck(root, wtm)); }
@@ -134,29 +162,8 @@ int PlayEngineTurn(SearchBlock* root, int answered_by_ponder, int value) {
     bool mates = false;
     value = ClaimDrawAfterEngineMove(root, move, value, &mates);
     WeighResignAndDrawOffer(root, value);
-    char san[32];
-    CopyBoundedText(san, MoveToSan(root, move, 0, wtm), sizeof san);
-    AnnounceEngineMove(san);
-    // The interface judges a claim against the position after the move.
-    SendClaimedResult();
-    if (mates) {
-      LogPrint(4095, wtm ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
-      CopyBoundedText(tag_result, wtm ? "1-0" : "0-1", sizeof tag_result);
-      game_over = 1;
-    }
-    engine_time_used = static_cast<int>(state.engine_move_end - state.engine_move_start);
-    LogPrint(1, "              time used: %s\n", FormatTimeWide(engine_time_used));
-    UpdateClocksAfterMove(engine_time_used, 0);
-    WriteHistoryRecord(CurrentHalfMove(), san);
-    played_move_value = value;
-    PlayGameMove(root, move, wtm);
-    game_moves_played = 1;
-    if (state.target_time > 300 && log_stream) ShowBoard(log_stream, root->position);
-    KeepPonderMove(root);
-    wtm ^= 1;
-    if (wtm) state.game_move_number++;
-    // A stalemating move ends the game as a mating one does.
-    if (!mates && !SideHasLegalMove(root, wtm)) AnnounceNoMove(false);
+    // An interface ends the game at the resignation: a move after it would be one too many.
+    if (!result_sent) PlayChosenMove(root, move, value, mates);
   }
 
   // Without a move the side to move and the move number stay: the game ended.

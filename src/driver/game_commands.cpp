@@ -12,8 +12,11 @@ int position_refused = 0;
 // text it sent (so that it can tell its own probes from the user's); its
 // moves and searches are refused until the next set-up or game.
 static void NoteSetUpOutcome(int refused, const char* fen) {
+  result_sent = 0;
   position_refused = xboard_mode && refused;
   if (!position_refused) return;
+  // No move is expected in a position that is not there.
+  hint_text[0] = 0;
   if (!fen) {
     LogPrint(4095, "tellusererror Illegal position\n");
     return;
@@ -38,9 +41,12 @@ int RunNewCommand(SearchBlock* block) {
 
 int RunGoCommand(SearchBlock* block) {
   if (RefuseSearchInRefusedPosition()) return 1;
+  result_sent = 0;
   // After a mate or stalemate there is nothing to play: the result stands.
+  // The engine still takes the side to move, to answer a move after a take-back.
   if (GameHasEnded(block)) {
     AnnounceGameResult(block);
+    force_mode = 0;
     return 1;
   }
   // The engine's name goes into the tag of the side it now plays.
@@ -188,6 +194,7 @@ int RunResetCommand(SearchBlock* block) {
   game_over = 0;
   // A game taken back goes on: its result is open again.
   CopyBoundedText(tag_result, "*", tag_size);
+  result_sent = 0;
   ReplayGameTo(block, number);
   return 1;
 }

@@ -80,9 +80,16 @@ void PrintDrawClaim(const char* claim, const char* result_line) {
   if (xboard_mode && !claimed_result_line) claimed_result_line = result_line;
 }
 
+int result_sent = 0;
+
+void SendResultLine(const char* line) {
+  LogPrint(4095, "%s", line);
+  if (xboard_mode) result_sent = 1;
+}
+
 void SendClaimedResult() {
   if (!claimed_result_line) return;
-  LogPrint(4095, "%s", claimed_result_line);
+  SendResultLine(claimed_result_line);
   claimed_result_line = nullptr;
 }
 
@@ -106,8 +113,9 @@ bool InterfaceAcceptsMaterialClaim(SearchBlock* block) {
 }
 
 int ClaimDrawAfterOpponentMove(SearchBlock* block) {
-  // Moves played in force mode (a game an interface replays) are no game the engine plays.
-  if (force_mode) return 0;
+  // Moves played in force mode (a game an interface replays) are no game the
+  // engine plays; nor are those after its result.
+  if (force_mode || result_sent) return 0;
   // Mate ends the game at once: no draw is claimed after a mating move.
   if (SideIsMated(block, 0, wtm ^ 1)) return 0;
   int claimed = 0;
@@ -167,10 +175,10 @@ static void Resign(SearchBlock* block) {
   SoundAlarm();
   SpeakWord("Resign");
   if (engine_white) {
-    LogPrint(4095, "0-1 {White resigns}\n");
+    SendResultLine("0-1 {White resigns}\n");
     CopyBoundedText(tag_result, "0-1", tag_size);
   } else {
-    LogPrint(4095, "1-0 {Black resigns}\n");
+    SendResultLine("1-0 {Black resigns}\n");
     CopyBoundedText(tag_result, "1-0", tag_size);
   }
 }

@@ -30,7 +30,7 @@ static void AnswerPendingPing(SearchBlock* root) {
 // Ponders unless the engine opens the game; 1 when a line or move is already at hand.
 static int Ponder(SearchBlock* root, PonderState* ponder) {
   EngineState& state = *engine_state;
-  if ((state.game_move_number == 1 && wtm) || position_refused) return 0;
+  if ((state.game_move_number == 1 && wtm) || position_refused || result_sent) return 0;
   // Nothing is left to ponder on once the game has ended.
   if (GameHasEnded(root)) return 0;
   ponder->result = PonderOpponentReply(wtm);
@@ -174,7 +174,8 @@ void RunGameLoop() {
       ponder.carried_value = PlayOpponentMove(root, move, ponder.carried_value);
     }
     VerifyPositionRecord(root, move, "Main(1)");
-    if (force_mode) {
+    // After its result the engine plays on only when the interface says so.
+    if (force_mode || result_sent) {
       ponder.result = 0;
       continue;
     }

@@ -48,6 +48,7 @@ void ResetForNewGame(int snapshot_only) {
   start_fen[0] = 0;
   SetInitialPosition(root, &root->ply_status[0]);
   position_refused = 0;
+  result_sent = 0;
   // An offer made in the game just ended is no offer in this one.
   draw_offer_pending = 0;
   WipeHashTables();

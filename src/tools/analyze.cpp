@@ -131,8 +131,8 @@ void RunAnalysisLoop() {
 int RunAnalyzeCommand(SearchBlock* block) {
   // Already analysing: the running loop goes on.
   if (analysis_active) return 1;
-  // The mode is entered all the same: the interface's next set-up in it is analysed.
-  RefuseSearchInRefusedPosition();
+  // Without an error the interface and the engine agree on the mode: it is
+  // entered, and the interface's next set-up in it is analysed.
   RunAnalysisLoop();
   return 1;
 }

@@ -69,7 +69,7 @@ TEST(ConsoleGame, IllegalAndMalformedMovesLeaveThePositionAlone) {
 
 // Claims come only in a game the engine plays: moves an interface replays in
 // force mode (a game being loaded) bring none. "playother" hands the engine the
-// side that answers the last move; "sd 1" makes that answer quick.
+// side that would answer the last move, but the claim ends the game first.
 TEST(ConsoleGame, ThreefoldRepetitionIsClaimedOnce) {
   std::string knights = Repeat("Nf3\nNf6\nNg1\nNg8\n", 2);
   Session replayed("force\n" + knights + "savepos\n");
@@ -79,15 +79,15 @@ TEST(ConsoleGame, ThreefoldRepetitionIsClaimedOnce) {
   Session played("easy\nsd 1\nforce\n" + knights.substr(0, knights.size() - 4) + "playother\nNg8\n");
   size_t claim = played.Find("1/2-1/2 {Drawn by 3-fold repetition}\n");
   ASSERT_NE(claim, std::string::npos) << played.run.output;
-  size_t reply = played.Find("\nmove ");
-  ASSERT_NE(reply, std::string::npos) << played.run.output;
-  EXPECT_LT(claim, reply);
-  EXPECT_EQ(played.Find("1/2-1/2"), claim);
+  // The claim ends the game for the interface: no move follows it.
+  EXPECT_EQ(played.Find("\nmove "), std::string::npos) << played.run.output;
+  EXPECT_EQ(played.Count("1/2-1/2"), 1);
 }
 
 TEST(ConsoleGame, FiftyMoveRuleCountsOnFromTheSetUpsCounter) {
   // The FEN's counter of 90: the claim comes at the tenth half-move played.
-  std::string shuffle = "Rb1\nRb8\nRa1\nRa8\n";
+  // No position comes a third time before it (a repetition claim ends the game too).
+  std::string shuffle = "Rb1\nRb8\nRc1\nRc8\nRd1\nRd8\nRc1\nRc8\nRb1\nRb8\nRa1\nRa8\n";
   std::string fen = "setboard r3k3/8/8/8/8/8/8/R3K3 w - - 90 60\n";
   Session replayed("force\n" + fen + Repeat(shuffle, 25) + "savepos\n");
   EXPECT_EQ(replayed.Count("1/2-1/2"), 0) << replayed.run.output;
@@ -101,10 +101,13 @@ TEST(ConsoleGame, FiftyMoveRuleCountsOnFromTheSetUpsCounter) {
     for (int i = 0; i < c.half_moves_before; i++) cut = moves.find('\n', cut) + 1;
     size_t next = moves.find('\n', cut) + 1;
     Session played("easy\nsd 1\nforce\n" + fen + moves.substr(0, cut) + "playother\n" + moves.substr(cut, next - cut));
+    // The opponent's move claimed is not answered; one short of it is, and
+    // the engine's move reaching the limit is claimed after it.
     size_t reply = played.Find("\nmove ");
-    ASSERT_NE(reply, std::string::npos) << played.run.output;
     size_t claim = played.Find("1/2-1/2 {Drawn by 50-move rule}");
+    ASSERT_NE(claim, std::string::npos) << c.half_moves_before << played.run.output;
     EXPECT_EQ(claim < reply, c.claimed) << c.half_moves_before << played.run.output;
+    EXPECT_EQ(reply == std::string::npos, c.claimed) << c.half_moves_before << played.run.output;
   }
 }
 

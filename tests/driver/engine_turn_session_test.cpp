@@ -169,15 +169,16 @@ TEST(EngineTurnSession, InsufficientMaterialIsClaimedOnlyWhereNoMateExists) {
     OpenForcedGame(engine, "drawscore 0");
     engine.Send(std::string("setboard ") + c.position);
     engine.Send("st 0.2");
-    engine.Send("playother");
-    // The claim is tried after white's move and after black's answer.
-    engine.Send("Ka2");
+    engine.Send("go");
     std::string move = engine.WaitFor("move ");
     ASSERT_NE(move, "") << c.position;
+    // Black's answer: after its claim the engine neither claims again nor moves.
+    engine.Send("Kh7");
     Sync(engine, 1);
     const std::string& out = engine.Output();
-    EXPECT_EQ(engine.Count("1/2-1/2 {Insufficient material}\n"), c.claimed ? 2 : 0) << c.position << out;
-    EXPECT_EQ(engine.Count("1/2-1/2"), c.claimed ? 2 : 0) << c.position;
+    EXPECT_EQ(engine.Count("1/2-1/2 {Insufficient material}\n"), c.claimed ? 1 : 0) << c.position << out;
+    EXPECT_EQ(engine.Count("1/2-1/2"), c.claimed ? 1 : 0) << c.position;
+    EXPECT_EQ(engine.Count("move "), c.claimed ? 1 : 2) << c.position << out;
     if (c.claimed) {
       EXPECT_NE(out.find(move + "\n1/2-1/2 {Insufficient material}\n"), std::string::npos) << out;
     }

@@ -94,28 +94,33 @@ TEST_F(FiftyMoveCount, EngineClaimsAfterItsMoveAtTheHundredthHalfMove) {
   }
 }
 
-TEST_F(FiftyMoveCount, OpponentsClaimAtTheHundredthIsAcceptedAndTheSavedGameKeepsTheCount) {
+TEST_F(FiftyMoveCount, OpponentsMoveToTheHundredthIsClaimedAndTheSavedGameKeepsTheCount) {
   engine_.Send("sd 4");
   const struct {
     const char* counter;
     const char* answer;
-    const char* final_counter;  // after the opponent's move and the engine's
-  } cases[] = {{"50", "tellics decline", "52"}, {"99", "tellics draw", "101"}};
+    const char* final_counter;  // after the opponent's move and the engine's, if it answers
+  } cases[] = {{"50", "tellics decline", "52"}, {"99", "1/2-1/2 {Drawn by 50-move rule}", "100"}};
+  int ping = 0;
   for (const auto& c : cases) {
     SetUpRookEnding(std::string("b - - ") + c.counter + " 80");
     engine_.Send("playother");
     engine_.Send("draw");
     engine_.Send("Kd5");
     ASSERT_NE(engine_.WaitFor(c.answer), "") << engine_.Output();
-    ASSERT_NE(engine_.WaitFor("move "), "") << engine_.Output();
+    bool claimable = std::string(c.counter) == "99";
+    if (!claimable) ASSERT_NE(engine_.WaitFor("move "), "") << engine_.Output();
+    std::string tag = std::to_string(++ping);
+    Synchronise("ping " + tag, "pong " + tag);
     std::string path = engine_.Directory() + "/fifty.pgn";
     engine_.Send("savegame " + path);
     ASSERT_NE(engine_.WaitFor("PGN save complete."), "") << engine_.Output();
     std::string output = NewOutput();
-    bool claimable = std::string(c.counter) == "99";
-    // The engine claims the draw itself as soon as the opponent's move reaches it.
-    EXPECT_EQ(output.find("1/2-1/2 {Drawn by 50-move rule}") < output.find("\nmove "), claimable) << output;
-    EXPECT_EQ(output.find("offer draw") != std::string::npos, claimable) << output;
+    // The engine claims the draw itself as soon as the opponent's move reaches
+    // it; the claim ends the game, so neither a move nor a draw answer follows.
+    EXPECT_EQ(output.find("1/2-1/2 {Drawn by 50-move rule}") != std::string::npos, claimable) << output;
+    EXPECT_EQ(output.find("\nmove ") == std::string::npos, claimable) << output;
+    EXPECT_EQ(output.find("offer draw"), std::string::npos) << output;
     std::string game = ReadWholeFile(path);
     EXPECT_NE(game.find(std::string("[FEN \"") + rook_ending + " b - - " + c.counter + " 1\"]"), std::string::npos)
         << game;
@@ -131,7 +136,7 @@ TEST_F(FiftyMoveCount, OpponentsClaimAtTheHundredthIsAcceptedAndTheSavedGameKeep
   }
 }
 
-TEST_F(FiftyMoveCount, OpponentsRepetitionClaimIsAcceptedToo) {
+TEST_F(FiftyMoveCount, OpponentsRepetitionIsClaimedToo) {
   engine_.Send("sd 4");
   engine_.Send("force");
   engine_.Send("setboard r3k3/8/8/8/8/8/8/R3K3 w - - 0 40");
@@ -139,9 +144,11 @@ TEST_F(FiftyMoveCount, OpponentsRepetitionClaimIsAcceptedToo) {
   engine_.Send("playother");
   engine_.Send("draw");
   engine_.Send("Ra8");  // the third time with white to move
-  ASSERT_NE(engine_.WaitFor("move "), "") << engine_.Output();
-  EXPECT_NE(engine_.Output().find("tellics draw"), std::string::npos) << engine_.Output();
+  ASSERT_NE(engine_.WaitFor("1/2-1/2 {Drawn by 3-fold repetition}"), "") << engine_.Output();
+  Synchronise("ping 1", "pong 1");
+  // The claim is the draw: the offer needs no answer and no move follows.
   EXPECT_EQ(engine_.Output().find("tellics decline"), std::string::npos) << engine_.Output();
+  EXPECT_EQ(engine_.Output().find("\nmove "), std::string::npos) << engine_.Output();
 }
 
 // The stored start keeps its count where no en-passant square stands; the tag writes both counters.

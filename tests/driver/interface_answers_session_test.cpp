@@ -94,8 +94,10 @@ TEST(InterfaceAnswersSession, NoSearchNorMoveUntilTheNextGame) {
   engine.Send("setboard 8/8/8/8/8/8/8/8 w - - 0 1");
   ASSERT_NE(engine.WaitFor("tellusererror"), "") << engine.Output();
   size_t refused = engine.Output().size();
+  // "analyze" enters the mode without an error: the interface takes an error as no analysis at all.
   for (const char* command : {"go", "playother", "reada", "e4", "analyze", "e4"}) {
     engine.Send(command);
+    if (command[0] == 'a') continue;
     std::string expected = command[0] == 'e' ? "Illegal move: e4" : std::string("Error (illegal position): ") + command;
     EXPECT_EQ(engine.WaitFor(expected), expected) << engine.Output();
   }
@@ -117,8 +119,38 @@ TEST(InterfaceAnswersSession, NoSearchNorMoveUntilTheNextGame) {
   engine.Send("new");
   engine.Send("go");
   ASSERT_NE(engine.WaitFor("move "), "") << engine.Output();
-  EXPECT_EQ(engine.Count("Error"), 4) << engine.Output();
+  EXPECT_EQ(engine.Count("Error"), 3) << engine.Output();
   EXPECT_EQ(engine.Count("Illegal move"), 2) << engine.Output();
+  EXPECT_EQ(engine.Finish(), 0);
+}
+
+// What xboard sends to analyse a position it loaded: the engine refuses the
+// set-up and, with no error to "analyze", the two agree that it analyses
+// (xboard takes an error as no analysis at all and plays on as if none ran).
+// It searches nothing and suggests nothing there; the interface leaves the
+// mode with "exit" and the next game is played as ever.
+TEST(InterfaceAnswersSession, AnalysisOfARefusedSetUpWaitsForAPosition) {
+  EngineSession engine;
+  OpenGame(engine);
+  for (const char* line : {"force", "setboard k7/8/8/8/8/8/8/8 w - - 0 1", "analyze", ".", "hint", "e4"})
+    engine.Send(line);
+  ASSERT_NE(engine.WaitFor("Illegal move: e4"), "") << engine.Output();
+  engine.Send("ping 1");
+  ASSERT_NE(engine.WaitFor("pong 1"), "") << engine.Output();
+  const std::string analysed = engine.Output();
+  EXPECT_NE(analysed.find("stat01: 0 0 0 0 0"), std::string::npos) << analysed;
+  for (const char* line : {"Error", "Hint", "\t", "move "}) EXPECT_EQ(analysed.find(line), std::string::npos) << line;
+  engine.Send("exit");
+  ASSERT_NE(engine.WaitFor("analyze complete."), "") << engine.Output();
+  size_t left = engine.Output().size();
+  for (const char* line : {"new", "nopost", "force", "e4", "go", "ping 2"}) engine.Send(line);
+  ASSERT_NE(engine.WaitFor("pong 2"), "") << engine.Output();
+  engine.Send("d4");
+  engine.Send("ping 3");
+  ASSERT_NE(engine.WaitFor("pong 3"), "") << engine.Output();
+  std::string game = engine.Output().substr(left);
+  EXPECT_EQ(engine.Count("move "), 2) << game;
+  EXPECT_EQ(game.find('\t'), std::string::npos) << game;
   EXPECT_EQ(engine.Finish(), 0);
 }
 
