@@ -61,7 +61,9 @@ TEST(ThinkingScoreSession, AnalysisWithBlackToMovePostsBlacksAdvantagePositive) 
   OpenBlackGame(engine, "easy");
   engine.Send("analyze");
   ASSERT_NE(engine.WaitFor("Analyze Mode"), "");
-  size_t analysing = engine.Output().size();
+  // The first thinking lines may arrive in the same read as the mode's line.
+  size_t analysing = engine.Output().find("Analyze Mode");
+  ASSERT_NE(engine.WaitFor("\t"), "") << engine.Output();
   engine.Send("exit");
   ASSERT_NE(engine.WaitFor("analyze complete."), "");
   ExpectBlackAhead(PostedScores(engine.Output().substr(analysing)), "analysing: ", engine.Output());
