@@ -431,6 +431,9 @@ bool RefuseMoveInRefusedPosition();
 // Nor is there a position to search or to play moves onto: true (and the
 // command answered with the protocol's error) then.
 bool RefuseSearchInRefusedPosition();
+// "Illegal move" tells an interface to take its move back: a word no move is
+// spelled like gets the protocol's unknown-command error instead (true then).
+bool AnswerUnknownWord(const char* word);
 
 // ---- Board editor ------------------------------------------------------
 // 1 when the position set up was refused (the initial position replaces it).

@@ -114,7 +114,8 @@ static TurnOutcome ReadOpponentTurn(SearchBlock* root, Move* move, PonderState* 
       continue;
     }
     token_count = SplitLine(command_line, tokens, " \t;");
-    *move = RefuseMoveInRefusedPosition() ? 0 : SanToMove(root, tokens[0], 0, wtm, 0, 0);
+    bool refused = AnswerUnknownWord(tokens[0]) || RefuseMoveInRefusedPosition();
+    *move = refused ? 0 : SanToMove(root, tokens[0], 0, wtm, 0, 0);
     if (*move) {
       previous_pv.path_moves[1] = 0;
       return opponent_moved;
