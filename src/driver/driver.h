@@ -367,6 +367,9 @@ constexpr int tag_size = 128;
 extern char tag_event[tag_size], tag_site[tag_size], tag_round[tag_size], tag_date[tag_size];
 extern char tag_white[tag_size], tag_white_elo[tag_size], tag_black[tag_size], tag_black_elo[tag_size];
 extern char tag_result[tag_size];
+// The engine's name goes into the player tag of side (1 white), the other
+// name to the other side; names of a game that neither names the engine stand.
+void NameEngineSide(int side);
 extern char book_reply_text[512];
 // A position in the form of "savepos" (placement, side, castling and an
 // optional en-passant square) as the six-field FEN other programs read, with

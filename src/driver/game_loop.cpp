@@ -183,7 +183,10 @@ void RunGameLoop() {
     // Lines typed during the search come from standard input; a command
     // file's next lines are the game's, read once the engine has moved.
     SetCommandFileAside();
+    int side = wtm;
     ponder.carried_value = PlayEngineTurn(root, ponder.result == 1, ponder.carried_value);
+    // The player tags follow the sides as played, whatever made the engine move.
+    if (wtm != side) NameEngineSide(side);
     TakeCommandFileBack();
     ponder.result = 0;
   }

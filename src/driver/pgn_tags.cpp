@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "driver/driver.h"
 
 char tag_event[tag_size] = "?";
@@ -10,3 +12,15 @@ char tag_black[tag_size] = "Tolven 22.0";
 char tag_black_elo[tag_size] = "";
 char tag_result[tag_size] = "*";
 char book_reply_text[512] = "";
+
+static bool NamesEngine(const char* tag) { return strncmp(tag, "Tolven", 6) == 0; }
+
+void NameEngineSide(int side) {
+  char* engine_tag = side ? tag_white : tag_black;
+  char* other_tag = side ? tag_black : tag_white;
+  if (NamesEngine(engine_tag) || !NamesEngine(other_tag)) return;
+  char swap[tag_size];
+  memcpy(swap, engine_tag, tag_size);
+  memcpy(engine_tag, other_tag, tag_size);
+  memcpy(other_tag, swap, tag_size);
+}
