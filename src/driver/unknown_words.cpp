@@ -19,8 +19,10 @@ bool WordIsMoveShaped(const char* word) {
     if (strcmp(body, castling) == 0) return true;
   // The promotion, as e8=Q, e8Q or e7e8q.
   if (length >= 3 && strchr("NBRQnbrq", body[length - 1])) {
-    if (body[length - 2] == '=') length -= 2;
-    else if (body[length - 2] >= '1' && body[length - 2] <= '8') length -= 1;
+    if (body[length - 2] == '=')
+      length -= 2;
+    else if (body[length - 2] >= '1' && body[length - 2] <= '8')
+      length -= 1;
   }
   if (length < 2 || !IsSquare(body + length - 2)) return false;
   // Before the destination: a piece (a lower-case b is the b-file), the

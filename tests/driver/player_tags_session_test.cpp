@@ -27,7 +27,9 @@ TEST(PlayerTags, FollowTheSideTheEngineMovedFor) {
   } cases[] = {
       {true, {"new", "e4", "ping 1"}, "unknown", engine},
       {true, {"new", "go", "ping 1"}, engine, "unknown"},
-      {true, {"new", "setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", "e5", "ping 1"}, engine,
+      {true,
+       {"new", "setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", "e5", "ping 1"},
+       engine,
        "unknown"},
       {true, {"new", "e4", "ping 1", "undo", "e5", "ping 2"}, engine, "unknown"},
       {true, {"new", "force", "e4", "playother", "e5", "ping 1"}, engine, "unknown"},
@@ -42,7 +44,8 @@ TEST(PlayerTags, FollowTheSideTheEngineMovedFor) {
     for (const char* line : {"easy", "st 0.1"}) session.Send(line);
     for (const std::string& line : c.lines) {
       session.Send(line);
-      if (line.compare(0, 5, "ping ") == 0) ASSERT_NE(session.WaitFor("pong " + line.substr(5)), "") << session.Output();
+      if (line.compare(0, 5, "ping ") == 0)
+        ASSERT_NE(session.WaitFor("pong " + line.substr(5)), "") << session.Output();
     }
     session.Send("force");
     session.Send("savegame game.pgn");

@@ -58,13 +58,7 @@ TEST(UnknownWords, IdleAnswersLeaveTheGameAsItWas) {
 
 TEST(UnknownWords, WhilePonderingTheGameGoesOn) {
   EngineSession engine;
-  engine.Send("xboard");
-  engine.Send("protover 2");
-  ASSERT_NE(engine.WaitFor("feature done=1"), "");
-  for (const char* line : {"new", "hard", "post", "st 0.2", "e4"}) engine.Send(line);
-  ASSERT_NE(engine.WaitFor("move "), "") << engine.Output();
-  // The hint line opens the ponder search.
-  ASSERT_NE(engine.WaitFor("Hint: "), "") << engine.Output();
+  ASSERT_TRUE(StartPonderingAfterE4(engine)) << engine.Output();
   for (const auto& word : words) engine.Send(word.line);
   engine.Send("ping 1");
   ASSERT_NE(engine.WaitFor("pong 1"), "") << engine.Output();
