@@ -61,7 +61,8 @@ TEST(ThinkingScoreSession, AnalysisWithBlackToMovePostsBlacksAdvantagePositive) 
   OpenBlackGame(engine, "easy");
   engine.Send("analyze");
   ASSERT_NE(engine.WaitFor("Analyze Mode"), "");
-  size_t analysing = engine.Output().size();
+  // The first lines may come in the same read as the banner.
+  size_t analysing = engine.Output().find("Analyze Mode");
   engine.Send("exit");
   ASSERT_NE(engine.WaitFor("analyze complete."), "");
   ExpectBlackAhead(PostedScores(engine.Output().substr(analysing)), "analysing: ", engine.Output());
