@@ -374,6 +374,9 @@ extern char tag_white[tag_size], tag_white_elo[tag_size], tag_black[tag_size], t
 extern char tag_result[tag_size];
 // The tags a game carries when it has none of its own: those of the start.
 void ResetTagsForGame();
+// The engine's name goes into the player tag of side (1 white), the other
+// name to the other side; names of a game that neither names the engine stand.
+void NameEngineSide(int side);
 extern char book_reply_text[512];
 // A position in the form of "savepos" (placement, side, castling and an
 // optional en-passant square) as the six-field FEN other programs read, with
@@ -449,6 +452,9 @@ bool RefuseMoveInRefusedPosition();
 // Nor is there a position to search or to play moves onto: true (and the
 // command answered with the protocol's error) then.
 bool RefuseSearchInRefusedPosition();
+// "Illegal move" tells an interface to take its move back: a word no move is
+// spelled like gets the protocol's unknown-command error instead (true then).
+bool AnswerUnknownWord(const char* word);
 
 // ---- Board editor ------------------------------------------------------
 // 1 when the position set up was refused (the initial position replaces it).

@@ -49,13 +49,6 @@ int RunGoCommand(SearchBlock* block) {
     force_mode = 0;
     return 1;
   }
-  // The engine's name goes into the tag of the side it now plays.
-  if ((wtm && strncmp(tag_white, "Tolven", 6) != 0) || (!wtm && strncmp(tag_black, "Tolven", 6) != 0)) {
-    char swap[tag_size];
-    memcpy(swap, tag_white, tag_size);
-    memcpy(tag_white, tag_black, tag_size);
-    memcpy(tag_black, swap, tag_size);
-  }
   force_mode = 0;
   return -1;
 }
@@ -94,22 +87,19 @@ static void PassTurn(SearchBlock* block) {
 }
 
 static int ChooseSideToMove(SearchBlock* block, int side) {
-  // No side moves again after the game has ended.
-  if (wtm == side || GameHasEnded(block)) {
-    ForgetPrediction();
-    force_mode = 0;
-    return 1;
-  }
-  // The king in check would stand attacked with the opponent to move: taken next.
-  if (!PassIsLegal(block, wtm)) {
+  // A side that is not in check may pass, even one with no move: a stalemate
+  // is no end while the other side is made to move.
+  if (wtm != side && !PassIsLegal(block, wtm)) {
+    // The king in check would stand attacked with the opponent to move: taken next.
+    bool mated = !SideHasLegalMove(block, wtm);
     if (xboard_mode)
-      LogPrint(4095, "Error (side to move is in check): %s\n", side ? "white" : "black");
+      LogPrint(4095, "Error (side to move is %s): %s\n", mated ? "checkmated" : "in check", side ? "white" : "black");
     else
-      LogPrint(4095, "Illegal pass: %s is in check.\n", wtm ? "white" : "black");
+      LogPrint(4095, "Illegal pass: %s is %s.\n", wtm ? "white" : "black", mated ? "checkmated" : "in check");
     return 1;
   }
   ForgetPrediction();
-  PassTurn(block);
+  if (wtm != side) PassTurn(block);
   force_mode = 0;
   return 1;
 }

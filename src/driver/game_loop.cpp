@@ -114,7 +114,8 @@ static TurnOutcome ReadOpponentTurn(SearchBlock* root, Move* move, PonderState* 
       continue;
     }
     token_count = SplitLine(command_line, tokens, " \t;");
-    *move = RefuseMoveInRefusedPosition() ? 0 : SanToMove(root, tokens[0], 0, wtm, 0, 0);
+    bool refused = AnswerUnknownWord(tokens[0]) || RefuseMoveInRefusedPosition();
+    *move = refused ? 0 : SanToMove(root, tokens[0], 0, wtm, 0, 0);
     if (*move) {
       previous_pv.path_moves[1] = 0;
       return opponent_moved;
@@ -183,7 +184,10 @@ void RunGameLoop() {
     // Lines typed during the search come from standard input; a command
     // file's next lines are the game's, read once the engine has moved.
     SetCommandFileAside();
+    int side = wtm;
     ponder.carried_value = PlayEngineTurn(root, ponder.result == 1, ponder.carried_value);
+    // The player tags follow the sides as played, whatever made the engine move.
+    if (wtm != side) NameEngineSide(side);
     TakeCommandFileBack();
     ponder.result = 0;
   }

@@ -39,6 +39,8 @@ void ResetForNewGame(int snapshot_only) {
   game_over = 0;
   // The result of the finished game is no part of the next one's record.
   CopyBoundedText(tag_result, "*", tag_size);
+  // A new game starts with the engine on black, as the interface's "new" says.
+  NameEngineSide(0);
   book_learn_count = 0;
   state.moves_since_book = 0;
   ponder_move = 0;

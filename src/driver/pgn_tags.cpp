@@ -28,3 +28,15 @@ char game_tag_defaults[game_tag_count][tag_size];
 void ResetTagsForGame() {
   for (int i = 0; i < game_tag_count; i++) memcpy(game_tags[i], game_tag_defaults[i], tag_size);
 }
+
+static bool NamesEngine(const char* tag) { return strncmp(tag, "Tolven", 6) == 0; }
+
+void NameEngineSide(int side) {
+  char* engine_tag = side ? tag_white : tag_black;
+  char* other_tag = side ? tag_black : tag_white;
+  if (NamesEngine(engine_tag) || !NamesEngine(other_tag)) return;
+  char swap[tag_size];
+  memcpy(swap, engine_tag, tag_size);
+  memcpy(engine_tag, other_tag, tag_size);
+  memcpy(other_tag, swap, tag_size);
+}

@@ -25,7 +25,8 @@ int RunXboardCommand(SearchBlock* block) {
 
 int RunProtoverCommand(SearchBlock* block) {
   int version = ReadInteger(tokens[1]);
-  if (version < 1 || version > 3) {
+  // A later version is spoken as version 2: an engine may never refuse one.
+  if (version < 1) {
     LogPrint(4095, "ERROR, bogus xboard protocol version received.\n");
     return 1;
   }
@@ -72,7 +73,9 @@ int RunRejectedCommand(SearchBlock* block) {
 }
 
 int RunHintCommand(SearchBlock* block) {
-  if (hint_text[0]) {
+  // An interface is sent nothing when there is no move to suggest.
+  bool nothing = !hint_text[0] || (xboard_mode && strcmp(hint_text, "none") == 0);
+  if (!nothing) {
     printf("Hint: %s\n", hint_text);
     fflush(stdout);
   }

@@ -79,7 +79,7 @@ static int TakeMoveWhilePondering(SearchBlock* root) {
       state.stop_search = 1;
       return 1;
     }
-    LogPrint(4095, "Illegal move: %s\n", tokens[0]);
+    if (!AnswerUnknownWord(tokens[0])) LogPrint(4095, "Illegal move: %s\n", tokens[0]);
     return 0;
   }
   if (move == ponder_move) {
@@ -131,7 +131,7 @@ static int RunLineAsCommand(SearchBlock* root) {
   }
   if (result == -1) return 0;
   if (state.engine_thinking) {
-    LogPrint(4095, "unrecognized/illegal command: %s\n", tokens[0]);
+    if (!AnswerUnknownWord(tokens[0])) LogPrint(4095, "unrecognized/illegal command: %s\n", tokens[0]);
     return 0;
   }
   return TakeMoveWhilePondering(root);

@@ -60,8 +60,8 @@ TEST(ConsoleGame, ForcedGameWithBothNotationsAndItsHistoryRecords) {
 
 TEST(ConsoleGame, IllegalAndMalformedMovesLeaveThePositionAlone) {
   Session session("force\ne5\nNf3+\nzz9\nKe2\ne4e5\ne4\nO-O\nsavepos\n");
-  for (const char* text : {"Illegal move: e5\n", "Illegal move: Nf3+\n", "Illegal move: zz9\n", "Illegal move: Ke2\n",
-                           "Illegal move: e4e5\n", "Illegal move: O-O\n"})
+  for (const char* text : {"Illegal move: e5\n", "Illegal move: Nf3+\n", "Error (unknown command): zz9\n",
+                           "Illegal move: Ke2\n", "Illegal move: e4e5\n", "Illegal move: O-O\n"})
     EXPECT_EQ(session.Count(text), 1) << text;
   EXPECT_EQ(session.Positions(),
             std::vector<std::string>{"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq"});

@@ -170,7 +170,7 @@ TEST(ConsoleSession, XboardModeMakesProtocolWordsCommands) {
   // Words of the protocol that do nothing are no moves there.
   EXPECT_EQ(Find(run, "Illegal move: random\n"), std::string::npos);
   EXPECT_EQ(Find(run, "Illegal move: beep\n"), std::string::npos);
-  EXPECT_NE(Find(run, "Illegal move: bl\n"), std::string::npos);
+  EXPECT_NE(Find(run, "Error (unknown command): bl\n"), std::string::npos);
   // Without "protover" the feature block is never ended.
   EXPECT_EQ(Find(run, "feature done=1\n"), std::string::npos);
   // No console prompts for an interface.

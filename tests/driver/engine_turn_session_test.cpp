@@ -140,8 +140,8 @@ TEST(EngineTurnSession, AfterAMateOrStalemateNothingIsPlayed) {
     engine.Send("go");
     ASSERT_NE(engine.WaitFor(LastLine(c.result)), "") << engine.Output();
     for (const char* move : c.refused) engine.Send(move);
-    // "go" only repeats the result; "black" and "white" pass no move.
-    for (const char* line : {"go", "black", "white", "go"}) engine.Send(line);
+    // "go" only repeats the result; "black" (the side already to move) passes no move.
+    for (const char* line : {"go", "black", "go"}) engine.Send(line);
     Sync(engine, 1);
     const std::string& out = engine.Output();
     EXPECT_NE(out.find(c.ending), std::string::npos) << out;

@@ -172,12 +172,7 @@ TEST(SaveGameCommand, ReplaysToTheBoardAfterFlipFlopAndNewMoveNumbers) {
 // ponder search is over, and the moves after it keep their records.
 TEST(MoveNumberCommand, HoldsWhenGivenWhilePondering) {
   EngineSession engine;
-  engine.Send("xboard");
-  engine.Send("protover 2");
-  ASSERT_NE(engine.WaitFor("feature done=1"), "");
-  for (const char* line : {"new", "hard", "post", "st 0.2", "e4"}) engine.Send(line);
-  ASSERT_NE(engine.WaitFor("move "), "") << engine.Output();
-  ASSERT_NE(engine.WaitFor("Hint: "), "") << engine.Output();
+  ASSERT_TRUE(StartPonderingAfterE4(engine)) << engine.Output();
   engine.Send("mn 10");
   // No black reply to 1. e4 takes a3 away.
   engine.Send("a3");

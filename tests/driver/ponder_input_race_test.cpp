@@ -56,10 +56,15 @@ TEST_F(PonderInputRace, CommandsAndMovesIntoAFourThreadPonderSearch) {
     Burst("ping " + std::to_string(++pong));
     ASSERT_NE(engine_.WaitFor("move "), "") << engine_.Output();
     ASSERT_NE(engine_.WaitFor("pong " + std::to_string(pong)), "") << engine_.Output();
-    // The ponder search's own hint line may come before the pong or after it.
+    // The prediction since the move, if the engine has one by now: a hint without one sends nothing.
+    size_t moved = engine_.Output().rfind("\nmove ");
     engine_.Send("hint");
-    std::string next = WordAfter(engine_.WaitFor("Hint: "), "Hint: ");
-    ASSERT_NE(next, "") << engine_.Output();
+    engine_.Send("ping " + std::to_string(++pong));
+    ASSERT_NE(engine_.WaitFor("pong " + std::to_string(pong)), "") << engine_.Output();
+    const std::string& out = engine_.Output();
+    size_t hint = out.rfind("\nHint: ");
+    std::string next;
+    if (hint != std::string::npos && hint >= moved) next = out.substr(hint + 7, out.find('\n', hint + 1) - hint - 7);
     // Another move stops the ponder search; the engine searches afresh.
     Burst("ping " + std::to_string(++pong));
     ASSERT_NE(engine_.WaitFor("pong " + std::to_string(pong)), "") << engine_.Output();

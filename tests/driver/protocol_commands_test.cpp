@@ -41,7 +41,6 @@ TEST_F(ProtocolCommands, ProtoverVersions) {
     const char* line;
     const char* answer;
   } cases[] = {{"protover 1", ""},
-               {"protover 4", "ERROR, bogus xboard protocol version received.\n"},
                {"protover", "ERROR, bogus xboard protocol version received.\n"},
                {"protover 0", "ERROR, bogus xboard protocol version received.\n"}};
   for (const auto& c : cases) {

@@ -133,7 +133,7 @@ TEST(ProtocolSession, CommandsRefusedWhileThinkingRunRightAfterTheMove) {
     ASSERT_NE(engine.WaitFor("move ", 10000), "") << c.lines[0] << engine.Output();
     ASSERT_NE(engine.WaitFor("pong 2"), "") << engine.Output();
     const std::string& out = engine.Output();
-    EXPECT_LT(out.find("unrecognized/illegal command: bogusword"), out.find("move ")) << out;
+    EXPECT_LT(out.find("Error (unknown command): bogusword"), out.find("move ")) << out;
     for (const std::string& line : c.after) engine.Send(line);
     EXPECT_EQ(SavedPosition(engine), c.position) << c.lines[0] << engine.Output();
     EXPECT_EQ(engine.Count("not legal"), 0) << engine.Output();

@@ -9,6 +9,15 @@
 
 #include "support/engine_run.h"
 
+bool StartPonderingAfterE4(EngineSession& engine) {
+  engine.Send("xboard");
+  engine.Send("protover 2");
+  if (engine.WaitFor("feature done=1") == "") return false;
+  for (const char* line : {"new", "hard", "post", "st 0.2", "e4"}) engine.Send(line);
+  // The hint line opens the ponder search.
+  return engine.WaitFor("move ") != "" && engine.WaitFor("Hint: ") != "";
+}
+
 EngineSession::EngineSession(const std::vector<std::string>& arguments) {
   directory_ = MakeTemporaryDirectory();
   EngineLaunch launch;

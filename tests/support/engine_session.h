@@ -39,3 +39,7 @@ class EngineSession {
   std::string output_;
   size_t scanned_ = 0;  // the lines before this offset were already matched against
 };
+
+// An interface's game in which the engine, pondering on, answers 1. e4 as
+// black and ponders on its prediction; false when it never got that far.
+bool StartPonderingAfterE4(EngineSession& engine);
