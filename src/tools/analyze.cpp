@@ -111,7 +111,7 @@ void RunAnalysisLoop() {
       continue;
     }
     token_count = SplitLine(line, tokens, " \t;");
-    if (token_count && RefuseMoveInRefusedPosition()) continue;
+    if (token_count && (AnswerUnknownWord(tokens[0]) || RefuseMoveInRefusedPosition())) continue;
     Move move = token_count ? SanToMove(root, tokens[0], 0, wtm, 1, 0) : 0;
     if (!move) {
       printf("illegal move: %s\n", line);

@@ -71,4 +71,19 @@ TEST(UnknownWords, WhilePonderingTheGameGoesOn) {
   EXPECT_EQ(ReadWholeFile(engine.Directory() + "/game.001").size(), 40u) << engine.Output();
 }
 
+TEST(UnknownWords, AnalysisAnswersThemTheSameWay) {
+  EngineLaunch launch;
+  launch.arguments = {"xboard"};
+  launch.input = "protover 2\nforce\nsd 3\nanalyze\n";
+  for (const auto& word : words) launch.input += std::string(word.line) + "\n";
+  launch.input += "exit\nsavepos\n";
+  EngineRun run = RunEngine(launch);
+  for (const auto& word : words)
+    if (std::string(word.answer).rfind("Error", 0) == 0) EXPECT_EQ(Count(run.output, word.answer), 1) << word.line << run.output;
+  EXPECT_EQ(Count(run.output, "Error"), 7) << run.output;
+  EXPECT_NE(run.output.find("setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq\n"), std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.exit_code, 0);
+}
+
 }  // namespace
