@@ -440,8 +440,8 @@ void ShowBuildSummary(const BuildCounters& counters, int maxply, int minplay, do
 
 }  // namespace
 
-void BuildBook(SearchBlock* block, const char* output_name, const char* pgn_name, int maxply, int minplay,
-               double win_lose) {
+static void BuildBookFromGames(SearchBlock* block, const char* output_name, const char* pgn_name, int maxply,
+                               int minplay, double win_lose) {
   FILE* pgn = OpenFileToRead(pgn_name);
   if (!pgn) {
     printf("file %s does not exist.\n", pgn_name);
@@ -508,4 +508,13 @@ void BuildBook(SearchBlock* block, const char* output_name, const char* pgn_name
     LogPrint(4095, "ERROR!  book not built, %s left as it was.\n", output_name);
   }
   ResetBoardAfterBuild(block);
+}
+
+void BuildBook(SearchBlock* block, const char* output_name, const char* pgn_name, int maxply, int minplay,
+               double win_lose) {
+  // The book's games are read for their moves: the game being played keeps its names and result.
+  GameTags kept;
+  KeepGameTags(&kept);
+  BuildBookFromGames(block, output_name, pgn_name, maxply, minplay, win_lose);
+  PutBackGameTags(kept);
 }

@@ -374,6 +374,15 @@ extern char tag_white[tag_size], tag_white_elo[tag_size], tag_black[tag_size], t
 extern char tag_result[tag_size];
 // The tags a game carries when it has none of its own: those of the start.
 void ResetTagsForGame();
+// Set while the tags are those of a game read from a file, which the next new game drops.
+extern bool game_tags_read;
+// The tags of the game being played, kept while other games' tags are read.
+struct GameTags {
+  char values[9][tag_size];
+  bool read;
+};
+void KeepGameTags(GameTags* kept);
+void PutBackGameTags(const GameTags& kept);
 // The engine's name goes into the player tag of side (1 white), the other
 // name to the other side; names of a game that neither names the engine stand.
 void NameEngineSide(int side);

@@ -37,7 +37,9 @@ void ResetForNewGame(int snapshot_only) {
   if (xboard_mode) printf("tellicsnoalias set 1 Tolven v%s (%d cpus)\n", version_text, cpus);
   fflush(stdout);
   game_over = 0;
-  // The result of the finished game is no part of the next one's record.
+  // The result of the finished game is no part of the next one's record,
+  // nor are the names and the event of a game read from a file.
+  if (game_tags_read) ResetTagsForGame();
   CopyBoundedText(tag_result, "*", tag_size);
   // A new game starts with the engine on black, as the interface's "new" says.
   NameEngineSide(0);

@@ -161,6 +161,7 @@ int ReadTagLine(const char* text) {
   for (const auto& entry : tags) {
     if (strstr(name, entry.name)) {
       CopyBoundedText(entry.tag, value, tag_size);
+      game_tags_read = true;
       return 1;
     }
   }

@@ -25,8 +25,22 @@ char game_tag_defaults[game_tag_count][tag_size];
 }();
 }  // namespace
 
+bool game_tags_read = false;
+
 void ResetTagsForGame() {
   for (int i = 0; i < game_tag_count; i++) memcpy(game_tags[i], game_tag_defaults[i], tag_size);
+  game_tags_read = false;
+}
+
+void KeepGameTags(GameTags* kept) {
+  static_assert(sizeof kept->values / sizeof kept->values[0] == game_tag_count);
+  for (int i = 0; i < game_tag_count; i++) memcpy(kept->values[i], game_tags[i], tag_size);
+  kept->read = game_tags_read;
+}
+
+void PutBackGameTags(const GameTags& kept) {
+  for (int i = 0; i < game_tag_count; i++) memcpy(game_tags[i], kept.values[i], tag_size);
+  game_tags_read = kept.read;
 }
 
 static bool NamesEngine(const char* tag) { return strncmp(tag, "Tolven", 6) == 0; }

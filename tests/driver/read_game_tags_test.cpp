@@ -50,6 +50,18 @@ TEST(ReadGameTags, AGameReadAfterAnotherIsSavedWithItsOwnTags) {
   }
 }
 
+TEST(ReadGameTags, ANewGameDropsThemAndABookBuiltMeanwhileKeepsThem) {
+  std::string directory = MakeTemporaryDirectory();
+  WriteWholeFile(directory + "/first.pgn", tagged_game);
+  WriteWholeFile(directory + "/other.pgn", "[Event \"Other\"]\n[White \"Carol\"]\n[Result \"0-1\"]\n\n1. c4 e5 0-1\n");
+  RunForcedIn(directory, "read first.pgn\nbook create other.pgn 10\nsavegame kept.pgn\nnew\nsavegame new.pgn\n");
+  std::string kept = WithoutDateLine(ReadWholeFile(directory + "/kept.pgn"));
+  EXPECT_EQ(kept.substr(0, kept.find("\n\n") + 2),
+            "[Event \"Club\"]\n[Site \"Here\"]\n[Round \"3\"]\n[White \"Alice\"]\n[WhiteElo \"2100\"]\n"
+            "[Black \"Bob\"]\n[BlackElo \"1900\"]\n[Result \"1-0\"]\n\n");
+  EXPECT_EQ(WithoutDateLine(ReadWholeFile(directory + "/new.pgn")), SavedHeader("?", "*") + "*\n");
+}
+
 TEST(ReadGameTags, AnnotationGivesAGameWithoutPlayerTagsNoNamesOfTheGameBefore) {
   std::string directory = MakeTemporaryDirectory();
   WriteWholeFile(directory + "/games.pgn", std::string(tagged_game) + "\n[Event \"Open\"]\n\n1. d4 d5 *\n");
