@@ -74,9 +74,21 @@ void ShowProgress(int count, const char** progress) {
   fflush(stdout);
 }
 
-void ResetBoardAfterBuild(SearchBlock* block) {
+// The FEN tag of the game about to be replayed becomes the start of its
+// replay, set up and stored as "setboard" would; the game being played keeps
+// its record. A FEN that is refused leaves the normal start.
+void SetUpFenTagStart(SearchBlock* block) {
+  static char words[token_buffers][token_size];
+  const char* fields[token_buffers];
+  int count = SplitLine(pgn_fen_tag, words, " \t;=");
+  for (int i = 0; i < count; i++) fields[i] = words[i];
   start_fen[0] = 0;
-  SetInitialPosition(block, &block->ply_status[0]);
+  LoadFenPosition(block, &block->ply_status[0], count, fields, 0);
+  // The game's first move token waits in command_line.
+  char waiting[command_line_size];
+  CopyBoundedText(waiting, command_line, sizeof waiting);
+  RunNestedCommand(block, "savepos *");
+  CopyBoundedText(command_line, waiting, sizeof command_line);
 }
 
 int ReadChunkBlock(ChunkReader& reader) {
@@ -143,14 +155,17 @@ bool ReplayStopped(const GameReplay& replay) { return replay.input_cut || replay
 // Replays one game from its first move token; returns the first item after it.
 int ReplayGame(SearchBlock* block, FILE* pgn, GameReplay& replay) {
   BuildCounters& counters = *replay.counters;
-  // The start a FEN tag set belongs to its own game alone.
-  if (!pgn_game_fen) start_fen[0] = 0;
+  // The start a FEN tag sets belongs to its own game alone.
+  if (pgn_game_fen)
+    SetUpFenTagStart(block);
+  else
+    start_fen[0] = 0;
   SetInitialPosition(block, &block->ply_status[0]);
   block->ply_status[2] = block->ply_status[0];
   int side = wtm, move_number = 1, plies = 0;
   int game = pgn_game_number;
   int item = 0;
-  // A FEN tag read on the way has already set up the next game.
+  // The tags of the next game end this one.
   while (item == 0 && !IsEndItem(item) && !ReplayStopped(replay) && game == pgn_game_number) {
     char token[command_line_size];
     CopyBoundedText(token, command_line, sizeof token);
@@ -507,14 +522,22 @@ static void BuildBookFromGames(SearchBlock* block, const char* output_name, cons
   } else {
     LogPrint(4095, "ERROR!  book not built, %s left as it was.\n", output_name);
   }
-  ResetBoardAfterBuild(block);
 }
 
 void BuildBook(SearchBlock* block, const char* output_name, const char* pgn_name, int maxply, int minplay,
                double win_lose) {
-  // The book's games are read for their moves: the game being played keeps its names and result.
+  // The book's games are read for their moves: the game being played keeps
+  // its names, result, board and record.
   GameTags kept;
   KeepGameTags(&kept);
+  GameBoard game;
+  KeepGameBoard(block, &game);
+  // Each game's FEN tag is set up when its moves begin, never as a "setboard" of the game being played.
+  pgn_keep_fen_tag = 1;
+  pgn_fen_tag[0] = 0;
   BuildBookFromGames(block, output_name, pgn_name, maxply, minplay, win_lose);
+  pgn_keep_fen_tag = 0;
+  pgn_fen_tag[0] = 0;
+  RestoreGameBoard(block, game);
   PutBackGameTags(kept);
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "board/board.h"
 #include "platform/files.h"
@@ -383,6 +384,19 @@ struct GameTags {
 };
 void KeepGameTags(GameTags* kept);
 void PutBackGameTags(const GameTags& kept);
+// The game's board, side, start and repetition history, kept while other
+// positions take the root block: the game goes on afterwards as it was.
+struct GameBoard {
+  std::unique_ptr<SearchBlock> block;
+  int wtm;
+  int root_side;
+  int last_mate_value;
+  int moves_since_book;
+  PvRecord prediction;
+  char start_position[sizeof start_fen];
+};
+void KeepGameBoard(SearchBlock* block, GameBoard* game);
+void RestoreGameBoard(SearchBlock* block, const GameBoard& game);
 // The engine's name goes into the player tag of side (1 white), the other
 // name to the other side; names of a game that neither names the engine stand.
 void NameEngineSide(int side);

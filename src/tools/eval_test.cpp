@@ -1,6 +1,5 @@
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "driver/commands.h"
 #include "driver/driver.h"
@@ -24,35 +23,6 @@ int ReadTestLine(FILE* file, char* line, int capacity) {
 }
 
 namespace {
-// The game's board, side and repetition history, kept while the test
-// positions take the root block: the game goes on afterwards as it was.
-struct GameBoard {
-  std::unique_ptr<SearchBlock> block;
-  int wtm;
-  int root_side;
-  int last_mate_value;
-  int moves_since_book;
-  char start_position[sizeof start_fen];
-};
-
-void KeepGameBoard(SearchBlock* block, GameBoard* game) {
-  game->block = std::make_unique<SearchBlock>(*block);
-  game->wtm = wtm;
-  game->root_side = engine_state->root_side;
-  game->last_mate_value = last_mate_value;
-  game->moves_since_book = engine_state->moves_since_book;
-  CopyBoundedText(game->start_position, start_fen, sizeof game->start_position);
-}
-
-void RestoreGameBoard(SearchBlock* block, const GameBoard& game) {
-  *block = *game.block;
-  wtm = game.wtm;
-  engine_state->root_side = game.root_side;
-  last_mate_value = game.last_mate_value;
-  engine_state->moves_since_book = game.moves_since_book;
-  CopyBoundedText(start_fen, game.start_position, sizeof start_fen);
-}
-
 int ScoreForTest(SearchBlock* block) {
   RefreshHashBeforeSearch(block);
   block->pawn_entry.key = 0;
