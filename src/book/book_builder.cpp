@@ -74,21 +74,20 @@ void ShowProgress(int count, const char** progress) {
   fflush(stdout);
 }
 
-// The FEN tag of the game about to be replayed becomes the start of its
-// replay, set up and stored as "setboard" would; the game being played keeps
-// its record. A FEN that is refused leaves the normal start.
-void SetUpFenTagStart(SearchBlock* block) {
+// The start of a game's replay: its FEN tag's position, set up as "setboard"
+// would but with the game being played keeping its record, or the normal
+// start. A FEN that is refused leaves the normal start too.
+void SetUpReplayStart(SearchBlock* block) {
+  start_fen[0] = 0;
+  if (!pgn_game_fen) {
+    SetInitialPosition(block, &block->ply_status[0]);
+    return;
+  }
   static char words[token_buffers][token_size];
   const char* fields[token_buffers];
   int count = SplitLine(pgn_fen_tag, words, " \t;=");
   for (int i = 0; i < count; i++) fields[i] = words[i];
-  start_fen[0] = 0;
   LoadFenPosition(block, &block->ply_status[0], count, fields, 0);
-  // The game's first move token waits in command_line.
-  char waiting[command_line_size];
-  CopyBoundedText(waiting, command_line, sizeof waiting);
-  RunNestedCommand(block, "savepos *");
-  CopyBoundedText(command_line, waiting, sizeof command_line);
 }
 
 int ReadChunkBlock(ChunkReader& reader) {
@@ -155,12 +154,7 @@ bool ReplayStopped(const GameReplay& replay) { return replay.input_cut || replay
 // Replays one game from its first move token; returns the first item after it.
 int ReplayGame(SearchBlock* block, FILE* pgn, GameReplay& replay) {
   BuildCounters& counters = *replay.counters;
-  // The start a FEN tag sets belongs to its own game alone.
-  if (pgn_game_fen)
-    SetUpFenTagStart(block);
-  else
-    start_fen[0] = 0;
-  SetInitialPosition(block, &block->ply_status[0]);
+  SetUpReplayStart(block);
   block->ply_status[2] = block->ply_status[0];
   int side = wtm, move_number = 1, plies = 0;
   int game = pgn_game_number;
