@@ -9,7 +9,8 @@
 #
 # A round runs every thread count and perft once per build; within a round the
 # builds alternate run by run and the one that goes first alternates by round.
-# Not a test: the figures depend on the machine and its load.
+# Not a test: the figures depend on the machine and its load. For fewer
+# processors than threads see scripts/oversubscribed-scaling.sh.
 set -euo pipefail
 
 rounds=10
