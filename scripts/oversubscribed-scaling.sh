@@ -10,6 +10,8 @@
 # The builds alternate run by run, the one that goes first by round. Not a test:
 # the figures depend on the machine and its load (keep the chosen processors free).
 set -euo pipefail
+# shellcheck source=scripts/paired-builds.sh
+. "$(dirname "$0")/paired-builds.sh"
 
 rounds=5
 cores=0-3
@@ -37,19 +39,11 @@ shift $((OPTIND - 1))
 taskset -c "$cores" true 2>/dev/null || { echo "$0: cannot run on processors $cores" >&2; exit 2; }
 busy_core=${cores%%[,-]*}
 
-names=(before after)
-[ $# -eq 1 ] && names=(build)
-binaries=()
-for binary in "$@"; do
-  [ -x "$binary" ] || { echo "$0: $binary is not an executable" >&2; exit 2; }
-  binaries+=("$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")")
-done
+take_builds "$@"
 
-# The engine writes its log and game files into the current directory.
-work=$(mktemp -d)
 busy_pid=""
-trap '[ -n "$busy_pid" ] && kill "$busy_pid" 2>/dev/null; rm -rf "$work"' EXIT
-cd "$work"
+before_leaving() { [ -z "$busy_pid" ] || kill "$busy_pid" 2>/dev/null; }
+enter_work_directory
 raw=$work/raw.tsv
 printf 'round\tbuild\tcase\tnodes\tseconds\tload\n' > "$raw"
 
@@ -88,10 +82,7 @@ run_one() {
 echo "load at start: $(cat /proc/loadavg); processors $cores, the busy process on $busy_core" >&2
 start_load=$(cat /proc/loadavg)
 for ((round = 1; round <= rounds; round++)); do
-  order=(0)
-  if [ ${#binaries[@]} -eq 2 ]; then
-    if ((round % 2)); then order=(0 1); else order=(1 0); fi
-  fi
+  round_order "$round"
   for case in "${cases[@]}"; do
     for index in "${order[@]}"; do run_one "$round" "$index" "$case"; done
   done
@@ -102,22 +93,7 @@ end_load=$(cat /proc/loadavg)
 echo
 echo "bench with \"hash $table_size\" on processors $cores, $rounds rounds; load average at start: $start_load; at end: $end_load"
 echo "figures are median [min .. max] over the rounds; a ratio compares runs of one round"
-awk -F'\t' -v builds="${names[*]}" '
-  function median(list, n,    i, j, v, sorted) {
-    for (i = 1; i <= n; i++) sorted[i] = list[i]
-    for (i = 2; i <= n; i++) {
-      v = sorted[i]
-      for (j = i - 1; j >= 1 && sorted[j] > v; j--) sorted[j + 1] = sorted[j]
-      sorted[j + 1] = v
-    }
-    low = sorted[1]; high = sorted[n]
-    return n % 2 ? sorted[(n + 1) / 2] : (sorted[n / 2] + sorted[n / 2 + 1]) / 2
-  }
-  function show(values, n, f,    m) {
-    if (n == 0) return "-"
-    m = median(values, n)
-    return sprintf(f " [" f " .. " f "]", m, low, high)
-  }
+awk -F'\t' -v builds="${names[*]}" "$median_functions"'
   function rate(key) { return seconds[key] > 0 ? nodes[key] / seconds[key] / 1e6 : 0 }
   NR > 1 {
     key = $2 SUBSEP $3 SUBSEP $1

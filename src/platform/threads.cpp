@@ -20,6 +20,10 @@ bool StartDetachedThread(void (*entry)(int), int argument) {
 }
 
 int CountProcessors() {
+  // The processors this process is bound to (taskset), not all the machine has.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) return CPU_COUNT(&allowed);
   unsigned count = std::thread::hardware_concurrency();
   return count ? static_cast<int>(count) : 1;
 }

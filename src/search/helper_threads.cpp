@@ -10,10 +10,14 @@ std::atomic<int32_t> helper_states[8];
 // The main thread's wait looks at the clock and the input once a millisecond;
 // it reads the clock every few spins (a reading costs about one spin).
 constexpr int clock_read_spins = 16;
-// A waiting thread spins some tens of microseconds before it sleeps: on free
-// processors that covers the usual gap until work comes (a sleeper wakes late);
-// on a busy machine the processor then goes to the threads that have work.
-constexpr int spins_before_sleep = 1024;
+// A waiting thread spins a while before it sleeps. With a processor for every
+// thread, some 0.2 ms cover the usual gap until work comes (a sleeper wakes
+// late); with more threads than processors the waiter holds a processor that a
+// thread with work needs, so it soon gives it up.
+constexpr int spins_before_sleep = 8192;
+constexpr int spins_before_sleep_crowded = 256;
+// Set at each search start; running helpers read it meanwhile.
+static std::atomic<int> spin_limit{spins_before_sleep};
 // The main thread waiting for its helpers sleeps in slices, for the clock and the input.
 constexpr int main_sleep_ms = 1;
 
@@ -83,7 +87,7 @@ static void AwaitWork(int thread, SearchBlock* waiting_block) {
         PollWhileWaiting(waiting_block);
       }
     }
-    if (waited < spins_before_sleep) {
+    if (waited < spin_limit.load(std::memory_order_relaxed)) {
       PauseSpin();
     } else {
       SleepUntilWoken(thread, waiting_block, polls ? main_sleep_ms : -1);
@@ -149,6 +153,8 @@ void HelperThreadMain(int thread) {
 
 void StartHelperThreads() {
   EngineState& s = *engine_state;
+  spin_limit.store(s.thread_limit > CountProcessors() ? spins_before_sleep_crowded : spins_before_sleep,
+                   std::memory_order_relaxed);
   for (int t = 1; t < s.thread_limit && t < 8; t++) {
     if (helper_states[t].load(std::memory_order_acquire) != helper_absent) continue;
     LogPrint(128, "starting thread %d\n", t);
