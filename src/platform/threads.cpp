@@ -91,6 +91,8 @@ void PauseSpin() {
 #endif
 }
 
+void YieldProcessor() { sched_yield(); }
+
 void SpinThenBackOff(int* spins) {
   // The pause spins are long enough for a lock holder on another processor;
   // past them the holder may be waiting for this processor, so it is given up,
@@ -103,7 +105,7 @@ void SpinThenBackOff(int* spins) {
     PauseSpin();
   } else if (*spins < pause_spins + yield_spins) {
     ++*spins;
-    sched_yield();
+    YieldProcessor();
   } else {
     timespec nap = {0, nap_nanoseconds};
     nanosleep(&nap, nullptr);

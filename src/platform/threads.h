@@ -21,6 +21,8 @@ uint64_t BindCurrentThread(uint64_t mask);
 
 // Lets a spinning thread yield the processor's pipeline to its sibling.
 void PauseSpin();
+// Gives the processor to another thread that is ready to run, if there is one.
+void YieldProcessor();
 // One step of a wait that spins first, then yields the processor and at last
 // sleeps a little at every step: spins counts the steps so far.
 void SpinThenBackOff(int* spins);

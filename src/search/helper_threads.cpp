@@ -12,12 +12,12 @@ std::atomic<int32_t> helper_states[8];
 constexpr int clock_read_spins = 16;
 // A waiting thread spins a while before it sleeps. With a processor for every
 // thread, some 0.2 ms cover the usual gap until work comes (a sleeper wakes
-// late); with more threads than processors the waiter holds a processor that a
-// thread with work needs, so it soon gives it up.
+// late). With more threads than processors a waiter holds a processor that a
+// thread with work may need: it yields at every step instead, and soon sleeps.
 constexpr int spins_before_sleep = 8192;
-constexpr int spins_before_sleep_crowded = 256;
-// Set at each search start; running helpers read it meanwhile.
-static std::atomic<int> spin_limit{spins_before_sleep};
+constexpr int yields_before_sleep = 128;
+// Set at each search start; running helpers read it meanwhile (0: not crowded).
+static std::atomic<int> crowded{0};
 // The main thread waiting for its helpers sleeps in slices, for the clock and the input.
 constexpr int main_sleep_ms = 1;
 
@@ -87,8 +87,12 @@ static void AwaitWork(int thread, SearchBlock* waiting_block) {
         PollWhileWaiting(waiting_block);
       }
     }
-    if (waited < spin_limit.load(std::memory_order_relaxed)) {
-      PauseSpin();
+    bool yields = crowded.load(std::memory_order_relaxed);
+    if (waited < (yields ? yields_before_sleep : spins_before_sleep)) {
+      if (yields)
+        YieldProcessor();
+      else
+        PauseSpin();
     } else {
       SleepUntilWoken(thread, waiting_block, polls ? main_sleep_ms : -1);
       spins = clock_read_spins;  // read the clock after every sleep
@@ -153,8 +157,7 @@ void HelperThreadMain(int thread) {
 
 void StartHelperThreads() {
   EngineState& s = *engine_state;
-  spin_limit.store(s.thread_limit > CountProcessors() ? spins_before_sleep_crowded : spins_before_sleep,
-                   std::memory_order_relaxed);
+  crowded.store(s.thread_limit > CountProcessors(), std::memory_order_relaxed);
   for (int t = 1; t < s.thread_limit && t < 8; t++) {
     if (helper_states[t].load(std::memory_order_acquire) != helper_absent) continue;
     LogPrint(128, "starting thread %d\n", t);
