@@ -9,8 +9,11 @@
 #
 # A round runs every thread count and perft once per build; within a round the
 # builds alternate run by run and the one that goes first alternates by round.
-# Not a test: the figures depend on the machine and its load.
+# Not a test: the figures depend on the machine and its load. For fewer
+# processors than threads see scripts/oversubscribed-scaling.sh.
 set -euo pipefail
+# shellcheck source=scripts/paired-builds.sh
+. "$(dirname "$0")/paired-builds.sh"
 
 rounds=10
 thread_counts="1 2 4 8"
@@ -41,18 +44,9 @@ for count in $thread_counts; do [[ $count =~ ^[1-8]$ ]] || usage; done
 [[ " $thread_counts " == *" 1 "* ]] || { echo "$0: the thread counts must include 1" >&2; exit 2; }
 [ -x /usr/bin/time ] || { echo "$0: /usr/bin/time is needed (Debian package time)" >&2; exit 2; }
 
-names=(before after)
-[ $# -eq 1 ] && names=(build)
-binaries=()
-for binary in "$@"; do
-  [ -x "$binary" ] || { echo "$0: $binary is not an executable" >&2; exit 2; }
-  binaries+=("$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")")
-done
+take_builds "$@"
 
-# The engine writes its log and game files into the current directory.
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+enter_work_directory
 raw=$work/raw.tsv
 printf 'round\tbuild\tkind\tthreads\tnodes\tseconds\twall\tcpu\tload\n' > "$raw"
 
@@ -91,10 +85,7 @@ run_one() {
 echo "load at start: $(cat /proc/loadavg), $(nproc) processors" >&2
 start_load=$(cat /proc/loadavg)
 for ((round = 1; round <= rounds; round++)); do
-  order=(0)
-  if [ ${#binaries[@]} -eq 2 ]; then
-    if ((round % 2)); then order=(0 1); else order=(1 0); fi
-  fi
+  round_order "$round"
   for threads in $thread_counts; do
     for index in "${order[@]}"; do run_one "$round" "$index" bench "$threads"; done
   done
@@ -108,23 +99,7 @@ end_load=$(cat /proc/loadavg)
 echo
 echo "machine: $(nproc) processors; load average at start: $start_load; at end: $end_load"
 echo "bench with \"hash $table_size\", $rounds paired rounds; figures are median [min .. max] over the rounds"
-awk -F'\t' -v counts="$thread_counts" -v builds="${names[*]}" '
-  function median(list, n,    i, j, v, sorted) {
-    for (i = 1; i <= n; i++) sorted[i] = list[i]
-    for (i = 2; i <= n; i++) {
-      v = sorted[i]
-      for (j = i - 1; j >= 1 && sorted[j] > v; j--) sorted[j + 1] = sorted[j]
-      sorted[j + 1] = v
-    }
-    low = sorted[1]; high = sorted[n]
-    return n % 2 ? sorted[(n + 1) / 2] : (sorted[n / 2] + sorted[n / 2 + 1]) / 2
-  }
-  # Prints the median and the range of values[1..n] with the format f.
-  function show(values, n, f,    m) {
-    if (n == 0) return "-"
-    m = median(values, n)
-    return sprintf(f " [" f " .. " f "]", m, low, high)
-  }
+awk -F'\t' -v counts="$thread_counts" -v builds="${names[*]}" "$median_functions"'
   NR > 1 {
     key = $2 SUBSEP $3 SUBSEP $4 SUBSEP $1
     nodes[key] = $5; seconds[key] = $6; wall[key] = $7; cpu[key] = $8

@@ -13,7 +13,12 @@
 # by xboard from the move it sent to Tolven's answer. Not part of CI: all of it
 # takes about an hour; a pattern picks matches by name (e.g. "-st" or "nocastle").
 #
-# usage: scripts/xboard-match.sh [blitz games per match] [work directory] [matches at once] [name pattern]
+#
+# usage: [ENGINE=binary] [THREADS=n] [CORES=list] scripts/xboard-match.sh [blitz games per match] [work directory] [matches at once] [name pattern]
+#
+# ENGINE plays instead of build/tolven; THREADS gives Tolven that many search
+# threads ("mt"); CORES pins xboard and both engines to those processors (a
+# taskset list such as 4-7), so that they compete for the same cores.
 set -u
 
 games=${1:-12}
@@ -21,7 +26,17 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 work=${2:-$here/build/xboard-match}
 parallel=${3:-6}
 pattern=${4:-.}
-engine=$here/build/tolven
+engine=${ENGINE:-$here/build/tolven}
+threads=${THREADS:-}
+cores=${CORES:-}
+if [[ -n $threads && ! $threads =~ ^[1-8]$ ]] || [[ -n $cores && ! $cores =~ ^[0-9,-]+$ ]]; then
+  echo "THREADS must be 1 to 8 and CORES a processor list such as 4-7" >&2
+  exit 2
+fi
+# Every argument of Tolven's is a command; "=" separates the words of one.
+engine_command=$engine${threads:+ mt=$threads}
+pin=()
+[ -n "$cores" ] && pin=(taskset -c "$cores")
 openings=$here/scripts/openings.pgn
 xboard=/usr/games/xboard
 # polyglot and the engines live here
@@ -105,7 +120,7 @@ run_match() {
   [ "$uci" = 1 ] && protocol=(-sUCI)
   [[ $options == *-variant* ]] || start=(-lgf "$dir/openings.pgn" -lgi -2 -rewindIndex "$opening_count")
   # shellcheck disable=SC2086
-  setsid xvfb-run -a "$xboard" -fcp "$engine" -fd "$dir/tolven" -scp "$opponent" -sd "$dir/opponent" \
+  setsid "${pin[@]}" xvfb-run -a "$xboard" -fcp "$engine_command" -fd "$dir/tolven" -scp "$opponent" -sd "$dir/opponent" \
     "${protocol[@]}" -matchGames "$count" "${start[@]}" \
     -matchPause 1000 -autoflag $options -saveGameFile "$dir/games.pgn" -noGUI \
     -debug -nameOfDebugFile "$dir/xboard-debug.txt" >"$dir/xboard.txt" 2>&1 &

@@ -3,7 +3,11 @@
 #include <cstdio>
 #include <thread>
 
+#include <linux/futex.h>
 #include <sched.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
 
 bool StartDetachedThread(void (*entry)(int), int argument) {
   try {
@@ -16,6 +20,10 @@ bool StartDetachedThread(void (*entry)(int), int argument) {
 }
 
 int CountProcessors() {
+  // The processors this process is bound to (taskset), not all the machine has.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) return CPU_COUNT(&allowed);
   unsigned count = std::thread::hardware_concurrency();
   return count ? static_cast<int>(count) : 1;
 }
@@ -81,4 +89,37 @@ void PauseSpin() {
 #else
   std::this_thread::yield();
 #endif
+}
+
+void YieldProcessor() { sched_yield(); }
+
+void SpinThenBackOff(int* spins) {
+  // The pause spins are long enough for a lock holder on another processor;
+  // past them the holder may be waiting for this processor, so it is given up,
+  // and at last left idle, so that the scheduler moves a waiting thread here.
+  constexpr int pause_spins = 128;
+  constexpr int yield_spins = 16;
+  constexpr long nap_nanoseconds = 50000;
+  if (*spins < pause_spins) {
+    ++*spins;
+    PauseSpin();
+  } else if (*spins < pause_spins + yield_spins) {
+    ++*spins;
+    YieldProcessor();
+  } else {
+    timespec nap = {0, nap_nanoseconds};
+    nanosleep(&nap, nullptr);
+  }
+}
+
+static_assert(sizeof(std::atomic<int32_t>) == sizeof(int32_t) && std::atomic<int32_t>::is_always_lock_free);
+
+void SleepOnWord(std::atomic<int32_t>* word, int32_t expected, int timeout_ms) {
+  timespec timeout = {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+  syscall(SYS_futex, reinterpret_cast<int32_t*>(word), FUTEX_WAIT_PRIVATE, expected,
+          timeout_ms < 0 ? nullptr : &timeout, nullptr, 0);
+}
+
+void WakeWordSleepers(std::atomic<int32_t>* word) {
+  syscall(SYS_futex, reinterpret_cast<int32_t*>(word), FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr, nullptr, 0);
 }

@@ -1,5 +1,6 @@
 // Threads, processor placement and the processor topology.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 // Starts a detached thread running entry(argument); false when it cannot be created.
@@ -20,3 +21,13 @@ uint64_t BindCurrentThread(uint64_t mask);
 
 // Lets a spinning thread yield the processor's pipeline to its sibling.
 void PauseSpin();
+// Gives the processor to another thread that is ready to run, if there is one.
+void YieldProcessor();
+// One step of a wait that spins first, then yields the processor and at last
+// sleeps a little at every step: spins counts the steps so far.
+void SpinThenBackOff(int* spins);
+// Sleeps while *word holds expected, at most timeout_ms (negative: no bound);
+// may return early for no reason, so the caller checks again.
+void SleepOnWord(std::atomic<int32_t>* word, int32_t expected, int timeout_ms);
+// Wakes every thread sleeping on word.
+void WakeWordSleepers(std::atomic<int32_t>* word);

@@ -10,6 +10,31 @@ std::atomic<int32_t> helper_states[8];
 // The main thread's wait looks at the clock and the input once a millisecond;
 // it reads the clock every few spins (a reading costs about one spin).
 constexpr int clock_read_spins = 16;
+// A waiting thread spins a while before it sleeps. With a processor for every
+// thread, some 0.2 ms cover the usual gap until work comes (a sleeper wakes
+// late). With more threads than processors a waiter holds a processor that a
+// thread with work may need: it yields at every step instead, and soon sleeps.
+constexpr int spins_before_sleep = 8192;
+constexpr int yields_before_sleep = 128;
+// Set at each search start; running helpers read it meanwhile (0: not crowded).
+static std::atomic<int> crowded{0};
+// The main thread waiting for its helpers sleeps in slices, for the clock and the input.
+constexpr int main_sleep_ms = 1;
+
+// What a sleeping thread is woken through: sequence changes with every wake-up.
+struct alignas(64) ThreadWake {
+  std::atomic<int32_t> sequence;
+  std::atomic<int32_t> sleeping;
+};
+static ThreadWake thread_wakes[8];
+
+void WakeThread(int thread) {
+  ThreadWake& wake = thread_wakes[thread];
+  // Both sequentially consistent: either the sleeper sees the new sequence (and
+  // the change made before it), or this sees it sleeping and wakes it.
+  wake.sequence.fetch_add(1);
+  if (wake.sleeping.load()) WakeWordSleepers(&wake.sequence);
+}
 
 // The main thread waiting for its helpers still owns the clock and the input.
 static void PollWhileWaiting(SearchBlock* block) {
@@ -33,31 +58,55 @@ static bool HasWork(SearchBlock* work, SearchBlock* waiting_block) {
   return work && !(work == thread_end_marker && waiting_block);
 }
 
+static bool WaitIsOver(int thread, SearchBlock* waiting_block) {
+  EngineState& s = *engine_state;
+  if (HasWork(s.work_block[thread].block.load(std::memory_order_acquire), waiting_block)) return true;
+  if (waiting_block) return __atomic_load_n(&waiting_block->working_threads, __ATOMIC_ACQUIRE) == 0;
+  return s.threads_exit.load(std::memory_order_acquire) != 0;
+}
+
+// Every change that ends the wait is followed by WakeThread(thread).
+static void SleepUntilWoken(int thread, SearchBlock* waiting_block, int timeout_ms) {
+  ThreadWake& wake = thread_wakes[thread];
+  wake.sleeping.store(1);
+  int32_t sequence = wake.sequence.load();
+  if (!WaitIsOver(thread, waiting_block)) SleepOnWord(&wake.sequence, sequence, timeout_ms);
+  wake.sleeping.store(0, std::memory_order_relaxed);
+}
+
+static void AwaitWork(int thread, SearchBlock* waiting_block) {
+  bool polls = thread == 0 && waiting_block;
+  uint64_t last_poll = polls ? MonotonicMilliseconds() : 0;
+  int spins = 0;
+  for (int waited = 0; !WaitIsOver(thread, waiting_block); waited++) {
+    if (polls && ++spins >= clock_read_spins) {
+      spins = 0;
+      uint64_t now = MonotonicMilliseconds();
+      if (now != last_poll) {
+        last_poll = now;
+        PollWhileWaiting(waiting_block);
+      }
+    }
+    bool yields = crowded.load(std::memory_order_relaxed);
+    if (waited < (yields ? yields_before_sleep : spins_before_sleep)) {
+      if (yields)
+        YieldProcessor();
+      else
+        PauseSpin();
+    } else {
+      SleepUntilWoken(thread, waiting_block, polls ? main_sleep_ms : -1);
+      spins = clock_read_spins;  // read the clock after every sleep
+    }
+  }
+}
+
 void HelperWaitLoop(int thread, SearchBlock* waiting_block) {
   EngineState& s = *engine_state;
   for (;;) {
     TakeSpinLock(&s.thread_table_lock);
     CountIdle(1);
     ReleaseSpinLock(&s.thread_table_lock);
-    int spins = 0;
-    uint64_t last_poll = thread == 0 && waiting_block ? MonotonicMilliseconds() : 0;
-    for (;;) {
-      if (HasWork(s.work_block[thread].block.load(std::memory_order_acquire), waiting_block)) break;
-      if (waiting_block) {
-        if (__atomic_load_n(&waiting_block->working_threads, __ATOMIC_ACQUIRE) == 0) break;
-        if (thread == 0 && ++spins >= clock_read_spins) {
-          spins = 0;
-          uint64_t now = MonotonicMilliseconds();
-          if (now != last_poll) {
-            last_poll = now;
-            PollWhileWaiting(waiting_block);
-          }
-        }
-      } else if (s.threads_exit.load(std::memory_order_acquire)) {
-        break;
-      }
-      PauseSpin();
-    }
+    AwaitWork(thread, waiting_block);
     TakeSpinLock(&s.thread_table_lock);
     CountIdle(-1);
     SearchBlock* work = s.work_block[thread].block.load(std::memory_order_relaxed);
@@ -77,10 +126,13 @@ void HelperWaitLoop(int thread, SearchBlock* waiting_block) {
     TakeSpinLock(&parent->block_lock);
     MergeIntoParent(parent, work, value);
     parent->child_blocks[thread] = nullptr;
-    __atomic_store_n(&parent->working_threads, parent->working_threads - 1, __ATOMIC_RELEASE);
+    int working = parent->working_threads - 1;
+    int owner = parent->owner_thread;
+    __atomic_store_n(&parent->working_threads, working, __ATOMIC_RELEASE);
     ReleaseSpinLock(&parent->block_lock);
     s.work_block[thread].block.store(nullptr, std::memory_order_relaxed);
     ReleaseSpinLock(&s.thread_table_lock);
+    if (working == 0) WakeThread(owner);
   }
 }
 
@@ -105,6 +157,7 @@ void HelperThreadMain(int thread) {
 
 void StartHelperThreads() {
   EngineState& s = *engine_state;
+  crowded.store(s.thread_limit > CountProcessors(), std::memory_order_relaxed);
   for (int t = 1; t < s.thread_limit && t < 8; t++) {
     if (helper_states[t].load(std::memory_order_acquire) != helper_absent) continue;
     LogPrint(128, "starting thread %d\n", t);
@@ -126,18 +179,26 @@ void StartHelperThreads() {
   AwaitThreadsReady();
 }
 
+// Waits until helpers first .. 7 are all in state.
+static void AwaitHelperStates(int first, int32_t state) {
+  int spins = 0;
+  for (int t = first; t < 8; t++)
+    while (helper_states[t].load(std::memory_order_acquire) != state) SpinThenBackOff(&spins);
+}
+
 void EndHelperThreads(int first) {
   EngineState& s = *engine_state;
   if (first < 1) first = 1;
   TakeSpinLock(&s.thread_table_lock);
   for (int t = first; t < 8; t++) s.work_block[t].block.store(thread_end_marker, std::memory_order_release);
   ReleaseSpinLock(&s.thread_table_lock);
-  for (int t = first; t < 8; t++)
-    while (helper_states[t].load(std::memory_order_acquire) != helper_absent) PauseSpin();
+  for (int t = first; t < 8; t++) WakeThread(t);
+  AwaitHelperStates(first, helper_absent);
 }
 
 void AwaitHelpersEnded() {
-  while (engine_state->threads_running.load() > 0) PauseSpin();
-  for (int t = 1; t < 8; t++)
-    while (helper_states[t].load(std::memory_order_acquire) != helper_absent) PauseSpin();
+  // Idle helpers may be asleep: threads_exit is set, so they end once woken.
+  for (int t = 1; t < 8; t++) WakeThread(t);
+  for (int spins = 0; engine_state->threads_running.load() > 0;) SpinThenBackOff(&spins);
+  AwaitHelperStates(1, helper_absent);
 }

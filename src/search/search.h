@@ -278,6 +278,8 @@ int SearchSplitPoint(SearchBlock* child, int alpha, int beta, int wtm, int depth
 void MergeIntoParent(SearchBlock* parent, SearchBlock* child, int value);
 void StopBlockAndHelpers(SearchBlock* block);
 void HelperWaitLoop(int thread, SearchBlock* waiting_block);
+// Wakes the thread if it sleeps in its wait; called after each change that ends the wait.
+void WakeThread(int thread);
 void HelperThreadMain(int thread);
 // The null-window search of a move after the first at a node, with its prunings
 // and re-searches; margin_verify also verifies moves cut by the queen margin.

@@ -57,10 +57,17 @@ int SplitNode(SearchBlock* block) {
     return 0;
   }
   __atomic_store_n(&block->working_threads, joined, __ATOMIC_RELEASE);
-  for (int t = 0; t < 8; t++)
-    if (block->child_blocks[t]) s.work_block[t].block.store(block->child_blocks[t], std::memory_order_release);
+  // The helpers are woken once the lock is free: a woken helper's first step takes it.
+  int woken[8];
+  int wake_count = 0;
+  for (int t = 0; t < 8; t++) {
+    if (!block->child_blocks[t]) continue;
+    s.work_block[t].block.store(block->child_blocks[t], std::memory_order_release);
+    if (t != owner) woken[wake_count++] = t;
+  }
   s.splitting.store(0, std::memory_order_relaxed);
   ReleaseSpinLock(&s.thread_table_lock);
+  for (int i = 0; i < wake_count; i++) WakeThread(woken[i]);
   HelperWaitLoop(owner, block);
   return 1;
 }

@@ -16,7 +16,7 @@ int numa_next_node = 0;
 
 void ProbeNumaNodes() {
   if (numa_probed) return;
-  while (numa_probe_lock.exchange(1, std::memory_order_acquire)) PauseSpin();
+  for (int spins = 0; numa_probe_lock.exchange(1, std::memory_order_acquire);) SpinThenBackOff(&spins);
   if (!numa_probed) {
     printf("\nInitializing multiple threads.\n");
     numa_probed = 1;
@@ -95,8 +95,10 @@ void ResetThreadLocks() {
 
 void TakeSpinLock(int32_t* lock) {
   // A waiter reads until the lock looks free: only the exchange claims the line.
+  // Past a short spin it yields, since the holder may need this processor.
+  int spins = 0;
   while (__atomic_exchange_n(lock, 1, __ATOMIC_ACQUIRE))
-    while (__atomic_load_n(lock, __ATOMIC_RELAXED)) PauseSpin();
+    while (__atomic_load_n(lock, __ATOMIC_RELAXED)) SpinThenBackOff(&spins);
 }
 
 void ReleaseSpinLock(int32_t* lock) { __atomic_store_n(lock, 0, __ATOMIC_RELEASE); }
@@ -119,6 +121,7 @@ int StartThreadOnNode(int thread) {
 // Waits until no helper that was started is still setting itself up; a helper
 // that could not be created is never waited for.
 void AwaitThreadsReady() {
+  int spins = 0;
   for (int t = 1; t < 8; t++)
-    while (helper_states[t].load(std::memory_order_acquire) == helper_starting) PauseSpin();
+    while (helper_states[t].load(std::memory_order_acquire) == helper_starting) SpinThenBackOff(&spins);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "driver/driver.h"
+#include "platform/threads.h"
 #include "search/search.h"
 #include "search/search_fixture.h"
 #include "support/address_space_cap.h"
@@ -385,6 +386,29 @@ TEST_F(ParallelSession, ManySearchesWithChangingThreadCounts) {
   ASSERT_EQ(static_cast<int>(moves.size()), searches) << run.output;
   for (int i = 0; i < searches; i++) EXPECT_TRUE(LegalIn(played_in[i], moves[i])) << played_in[i] << " " << moves[i];
   EXPECT_EQ(run.output.find("ERROR"), std::string::npos);
+  EXPECT_EQ(run.output.find("ThreadSanitizer"), std::string::npos);
+}
+
+// More threads than processors: waiting threads sleep and must be woken by the
+// split that hands them work, by the end of their split's last helper, and when
+// they are told to end. A wake-up lost on the way leaves a search hanging.
+TEST_F(ParallelSession, EightThreadsOnOneProcessorEndEverySearch) {
+  int processor = std::max(CurrentProcessor(), 0);
+  uint64_t previous = BindCurrentThread(1ull << processor);  // the engine inherits it
+  std::string input = "xboard\n";
+  int searches = 0;
+  for (int i = 0; i < 12; i++) {
+    if (i % 4 == 0) input += "new\n";
+    input += "smpnice " + std::to_string(i % 2) + "\nmt " + std::to_string(i % 3 ? 8 : 5) +
+             "\nsmpmin 20\nforce\nsetboard r3r1k1/ppqb1ppp/8/4p1NQ/8/2P5/PP3PPP/R3R1K1 b - -\nsd " +
+             std::to_string(6 + i % 3) + "\ngo\n";
+    searches++;
+  }
+  input += "quit\n";
+  EngineRun run = RunWith(input);
+  BindCurrentThread(previous);
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(static_cast<int>(Moves(run.output).size()), searches) << run.output;
   EXPECT_EQ(run.output.find("ThreadSanitizer"), std::string::npos);
 }
 
