@@ -7,12 +7,12 @@
 # colours), and a match in the "nocastle" variant from xboard's shuffled
 # positions. A few matches run at once. Afterwards every game is listed with its
 # ending, and the saved games and xboard's debug log are checked for Tolven's
-# faults: false claims, losses on time, illegal moves, crashes, lines an
-# interface reports as errors. An opponent's own crash is listed apart. For the
-# fixed-time matches the longest time Tolven took for a move is shown, measured
-# by xboard from the move it sent to Tolven's answer. Not part of CI: all of it
-# takes about an hour; a pattern picks matches by name (e.g. "-st" or "nocastle").
-#
+# faults: false claims, losses on time, illegal moves, moves after its own
+# result, crashes, lines an interface reports as errors. An opponent's own
+# crash is listed apart. For the fixed-time matches the longest time Tolven
+# took for a move is shown, measured by xboard from the move it sent to
+# Tolven's answer. Not part of CI: all of it takes about an hour; a pattern
+# picks matches by name (e.g. "-st" or "nocastle").
 #
 # usage: [ENGINE=binary] [THREADS=n] [CORES=list] scripts/xboard-match.sh [blitz games per match] [work directory] [matches at once] [name pattern]
 #
@@ -254,6 +254,19 @@ for match in "${matches[@]}"; do
     ' "$dir/xboard-debug.txt")
     echo "   Tolven's answers: $answers, the longest ${longest} ms, at or over the ${allowed} ms allowed: $over"
     [ "$over" -ne 0 ] && failures=$((failures + 1))
+  fi
+  # A result or a resignation of Tolven's ends its play until the next game,
+  # set-up, take-back or "go"; a move after it is a fault (not one already
+  # sent when the opponent's claim arrived: that comes before the result).
+  late_moves=$(awk '
+    /^[0-9]+ <first : (1-0|0-1|1\/2-1\/2|resign)/ { ended = 1; next }
+    /^[0-9]+ >first : (new|setboard|edit|undo|remove|go)( |$)/ { ended = 0; next }
+    /^[0-9]+ <first : move / && ended { count++ }
+    END { print count + 0 }
+  ' "$dir/xboard-debug.txt")
+  if [ "$late_moves" -ne 0 ]; then
+    echo "   Tolven's moves after its own result or resignation: $late_moves"
+    failures=$((failures + 1))
   fi
   claims=$(grep -h "<first : " "$dir/xboard-debug.txt" | grep -cE "^[0-9]+ <first : (1-0|0-1|1/2-1/2) ")
   offers=$(grep -h "<first : " "$dir/xboard-debug.txt" | grep -c "offer draw")
