@@ -41,19 +41,27 @@ int Count(const std::string& text, const std::string& part) {
   return count;
 }
 
-TEST(UnknownWords, IdleAnswersLeaveTheGameAsItWas) {
+// Every word sent after the lines before, then the lines after, under xboard.
+EngineRun RunWordsBetween(const std::string& before, const std::string& after) {
   EngineLaunch launch;
   launch.arguments = {"xboard"};
-  launch.input = "protover 2\nforce\ne4\ne5\n";
+  launch.input = before;
   for (const auto& word : words) launch.input += std::string(word.line) + "\n";
-  launch.input += "savepos\n";
-  EngineRun run = RunEngine(launch);
+  launch.input += after;
+  return RunEngine(launch);
+}
+
+void ExpectPosition(const EngineRun& run, const std::string& placement) {
+  EXPECT_NE(run.output.find("setboard " + placement + " w KQkq\n"), std::string::npos) << run.output;
+  EXPECT_EQ(run.exit_code, 0);
+}
+
+TEST(UnknownWords, IdleAnswersLeaveTheGameAsItWas) {
+  EngineRun run = RunWordsBetween("protover 2\nforce\ne4\ne5\n", "savepos\n");
   for (const auto& word : words) EXPECT_EQ(Count(run.output, word.answer), 1) << word.line << run.output;
   EXPECT_EQ(Count(run.output, "Error"), 7) << run.output;
   EXPECT_EQ(Count(run.output, "Illegal"), 9) << run.output;
-  EXPECT_NE(run.output.find("setboard rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq\n"), std::string::npos)
-      << run.output;
-  EXPECT_EQ(run.exit_code, 0);
+  ExpectPosition(run, "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR");
 }
 
 TEST(UnknownWords, WhilePonderingTheGameGoesOn) {
@@ -71,19 +79,15 @@ TEST(UnknownWords, WhilePonderingTheGameGoesOn) {
   EXPECT_EQ(ReadWholeFile(engine.Directory() + "/game.001").size(), 40u) << engine.Output();
 }
 
+// Analysis names an illegal move in its own words, with the whole line.
 TEST(UnknownWords, AnalysisAnswersThemTheSameWay) {
-  EngineLaunch launch;
-  launch.arguments = {"xboard"};
-  launch.input = "protover 2\nforce\nsd 3\nanalyze\n";
-  for (const auto& word : words) launch.input += std::string(word.line) + "\n";
-  launch.input += "exit\nsavepos\n";
-  EngineRun run = RunEngine(launch);
+  EngineRun run = RunWordsBetween("protover 2\nforce\nsd 3\nanalyze\n", "exit\nsavepos\n");
   for (const auto& word : words)
-    if (std::string(word.answer).rfind("Error", 0) == 0) EXPECT_EQ(Count(run.output, word.answer), 1) << word.line << run.output;
+    if (std::string(word.answer).rfind("Error", 0) == 0)
+      EXPECT_EQ(Count(run.output, word.answer), 1) << word.line << run.output;
   EXPECT_EQ(Count(run.output, "Error"), 7) << run.output;
-  EXPECT_NE(run.output.find("setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq\n"), std::string::npos)
-      << run.output;
-  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(Count(run.output, "illegal move: "), 9) << run.output;
+  ExpectPosition(run, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR");
 }
 
 }  // namespace
