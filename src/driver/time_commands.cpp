@@ -153,7 +153,7 @@ int RunOpponentTimeCommand(SearchBlock* block) {
   if (state.target_time > 99) LogClock("opponent", state.opponent_clock);
   // A protocol line: the interface must see the claim whatever the display mask.
   if (forfeit_on_flag && xboard_mode && state.opponent_clock <= 1)
-    LogPrint(4095, state.engine_side ? "1-0 {Black ran out of time}\n" : "0-1 {White ran out of time}\n");
+    SendResultLine(state.engine_side ? "1-0 {Black ran out of time}\n" : "0-1 {White ran out of time}\n");
   return 1;
 }
 

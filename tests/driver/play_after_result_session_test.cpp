@@ -130,4 +130,19 @@ TEST(PlayAfterResultSession, NoPonderingAfterTheEnginesOwnResult) {
   }
 }
 
+// Its claim of the opponent's fallen flag is a result like any other.
+TEST(PlayAfterResultSession, NoMoveAfterClaimingTheOpponentsFlag) {
+  EngineSession engine;
+  OpenGame(engine);
+  for (const char* line : {"flag on", "new", "st 0.2", "otim 0"}) engine.Send(line);
+  ASSERT_NE(engine.WaitFor("0-1 {White ran out of time}"), "") << engine.Output();
+  engine.Send("e4");
+  Sync(engine, 1);
+  EXPECT_EQ(engine.Count("move "), 0) << engine.Output();
+  engine.Send("new");
+  engine.Send("e4");
+  EXPECT_NE(engine.WaitFor("move "), "") << engine.Output();
+  EXPECT_EQ(engine.Finish(), 0);
+}
+
 }  // namespace
