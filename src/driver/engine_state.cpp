@@ -54,6 +54,7 @@ void SetSearchDefaults() {
   state.target_time = 100;
   state.threads_exit = 0;
   state.idle_threads = 0;
+  state.idle_reserve = 0;
   state.threads_running = 0;
   state.threads_ready = 0;
   state.engine_side = 0;

@@ -1,5 +1,7 @@
 // Helper threads: their start and end, and the wait loop every thread runs
 // while it has no work.
+#include <algorithm>
+
 #include "driver/driver.h"
 #include "platform/clock.h"
 #include "platform/threads.h"
@@ -157,7 +159,8 @@ void HelperThreadMain(int thread) {
 
 void StartHelperThreads() {
   EngineState& s = *engine_state;
-  crowded.store(s.thread_limit > CountProcessors(), std::memory_order_relaxed);
+  s.idle_reserve = std::max(std::min(s.thread_limit, 8) - CountProcessors(), 0);
+  crowded.store(s.idle_reserve > 0, std::memory_order_relaxed);
   for (int t = 1; t < s.thread_limit && t < 8; t++) {
     if (helper_states[t].load(std::memory_order_acquire) != helper_absent) continue;
     LogPrint(128, "starting thread %d\n", t);

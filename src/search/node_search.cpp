@@ -296,7 +296,7 @@ int SearchNode(SearchBlock* block, int alpha, int beta, int wtm, int depth, int 
     searched++;
     TakeBackMove(block, ply, move, wtm);
 
-    if (s.idle_threads > 0 && depth >= (depth + 4 * ply) * s.split_depth_percent / 100) {
+    if (s.idle_threads > s.idle_reserve && depth >= (depth + 4 * ply) * s.split_depth_percent / 100) {
       block->split_alpha = alpha;
       block->split_beta = beta;
       block->split_value_start = alpha;

@@ -252,7 +252,7 @@ int ScanRootMoves(SearchBlock* block, int alpha, int beta, int wtm, int depth) {
     TakeBackMove(block, 1, move, wtm);
     if (s.stop_search) return 0;
 
-    if (s.split_at_root && s.idle_threads > 0) {
+    if (s.split_at_root && s.idle_threads > s.idle_reserve) {
       int next = 0;
       while (next < s.root_list_count && (s.root_list[next].status & root_searched)) next++;
       if (next < s.root_list_count && !(s.root_list[next].status & root_expensive) &&

@@ -22,32 +22,40 @@ static bool ThreadTakesWork(int thread) {
 int SplitNode(SearchBlock* block) {
   EngineState& s = *engine_state;
   TakeSpinLock(&s.thread_table_lock);
-  int free_thread = -1;
+  // Threads with work, this one among them: with more threads than processors,
+  // no more than there are processors get work.
+  int owner = block->owner_thread;
+  int with_work = 0;
+  bool free_thread = false;
   for (int t = 0; t < s.thread_limit && t < 8; t++) {
-    if (ThreadTakesWork(t)) {
-      free_thread = t;
-      break;
-    }
+    if (t == owner) continue;
+    if (ThreadTakesWork(t))
+      free_thread = true;
+    else if (s.work_block[t].block.load(std::memory_order_relaxed) != thread_end_marker)
+      with_work++;
   }
-  if (free_thread < 0 || BlockHalted(block)) {
+  int helper_room = s.thread_limit - s.idle_reserve - 1 - with_work;
+  if (!free_thread || helper_room <= 0 || BlockHalted(block)) {
     ReleaseSpinLock(&s.thread_table_lock);
     return 0;
   }
   s.splitting.store(1, std::memory_order_relaxed);
   s.split_count++;
-  int owner = block->owner_thread;
   s.work_block[owner].block.store(nullptr, std::memory_order_relaxed);
   __atomic_store_n(&block->working_threads, 0, __ATOMIC_RELAXED);
   int joined = 0;
+  int helpers = 0;
   for (int t = 0; t < 8; t++) block->child_blocks[t] = nullptr;
   for (int t = 0; t < s.thread_limit && t < 8 && joined < s.split_group_size; t++) {
     if (!ThreadTakesWork(t)) continue;
+    if (t != owner && helpers == helper_room) continue;
     SearchBlock* child = ClaimSplitBlock(block, t);
     if (!child) continue;
     block->child_blocks[t] = child;
     child->owner_thread = t;
     child->split_parent = block;
     joined++;
+    if (t != owner) helpers++;
   }
   block->split_value = block->split_value_start;
   if (joined == 0) {

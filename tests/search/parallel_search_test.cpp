@@ -389,12 +389,26 @@ TEST_F(ParallelSession, ManySearchesWithChangingThreadCounts) {
   EXPECT_EQ(run.output.find("ThreadSanitizer"), std::string::npos);
 }
 
+// The lowest `count` processors this process may use (fewer if it has fewer).
+uint64_t LowestProcessors(int count) {
+  uint64_t allowed = BindCurrentThread(0), chosen = 0;
+  for (int cpu = 0; cpu < 64 && count > 0; cpu++)
+    if (allowed & (1ull << cpu)) chosen |= 1ull << cpu, count--;
+  return chosen;
+}
+
+// Runs the engine bound to the given processors (it inherits the binding).
+EngineRun RunOnProcessors(uint64_t processors, const std::string& input) {
+  uint64_t previous = BindCurrentThread(processors);
+  EngineRun run = RunWith(input);
+  BindCurrentThread(previous);
+  return run;
+}
+
 // More threads than processors: waiting threads sleep and must be woken by the
 // split that hands them work, by the end of their split's last helper, and when
 // they are told to end. A wake-up lost on the way leaves a search hanging.
-TEST_F(ParallelSession, EightThreadsOnOneProcessorEndEverySearch) {
-  int processor = std::max(CurrentProcessor(), 0);
-  uint64_t previous = BindCurrentThread(1ull << processor);  // the engine inherits it
+TEST_F(ParallelSession, EightThreadsOnTwoProcessorsEndEverySearch) {
   std::string input = "xboard\n";
   int searches = 0;
   for (int i = 0; i < 12; i++) {
@@ -405,11 +419,30 @@ TEST_F(ParallelSession, EightThreadsOnOneProcessorEndEverySearch) {
     searches++;
   }
   input += "quit\n";
-  EngineRun run = RunWith(input);
-  BindCurrentThread(previous);
+  EngineRun run = RunOnProcessors(LowestProcessors(2), input);
   EXPECT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(static_cast<int>(Moves(run.output).size()), searches) << run.output;
   EXPECT_EQ(run.output.find("ThreadSanitizer"), std::string::npos);
+}
+
+// No more threads get work than there are processors: a thread beyond them
+// would wait for a processor that one with work holds. On one processor eight
+// threads split nothing; on two they still split.
+TEST_F(ParallelSession, ThreadsBeyondTheProcessorsGetNoWork) {
+  const std::string input = "mt 8\nsmpmin 20\nsd 10\nsetboard r3r1k1/ppqb1ppp/8/4p1NQ/8/2P5/PP3PPP/R3R1K1 b - -\ngo\nquit\n";
+  std::regex splits("SMP->  splits=(\\d+) ");
+  for (int processors : {1, 2}) {
+    uint64_t chosen = LowestProcessors(processors);
+    if (__builtin_popcountll(chosen) < processors) GTEST_SKIP() << "fewer than two processors";
+    EngineRun run = RunOnProcessors(chosen, input);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(run.output, match, splits)) << run.output;
+    if (processors == 1)
+      EXPECT_EQ(match[1], "0") << run.output;
+    else
+      EXPECT_NE(match[1], "0") << run.output;
+  }
 }
 
 // Helpers at a root split print the progress line of the moves they take: every
