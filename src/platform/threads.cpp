@@ -5,6 +5,7 @@
 
 #include <linux/futex.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -92,6 +93,12 @@ void PauseSpin() {
 }
 
 void YieldProcessor() { sched_yield(); }
+
+int64_t CountInvoluntarySwitches() {
+  rusage usage {};
+  if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+  return usage.ru_nivcsw;
+}
 
 void SpinThenBackOff(int* spins) {
   // The pause spins are long enough for a lock holder on another processor;

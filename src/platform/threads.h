@@ -19,6 +19,8 @@ int CurrentProcessor();
 // Binds the calling thread to the processors of mask; returns the previous mask (0 when unknown).
 uint64_t BindCurrentThread(uint64_t mask);
 
+// Times the process has been switched out against its will (its threads together).
+int64_t CountInvoluntarySwitches();
 // Lets a spinning thread yield the processor's pipeline to its sibling.
 void PauseSpin();
 // Gives the processor to another thread that is ready to run, if there is one.

@@ -12,12 +12,23 @@ std::atomic<int32_t> helper_states[8];
 // The main thread's wait looks at the clock and the input once a millisecond;
 // it reads the clock every few spins (a reading costs about one spin).
 constexpr int clock_read_spins = 16;
-// A waiting thread spins a while before it sleeps. With a processor for every
-// thread, some 0.2 ms cover the usual gap until work comes (a sleeper wakes
-// late). With more threads than processors a waiter holds a processor that a
-// thread with work may need: it yields at every step instead, and soon sleeps.
+// A waiting thread spins a while before it sleeps, since a sleeper wakes late.
+// With a processor for every thread, some 0.2 ms cover the usual gap until
+// work comes; while no other program takes turns on the processors, some 3 ms.
+// With more threads than processors a waiter holds a processor that a thread
+// with work may need: it yields at every step instead, and soon sleeps.
 constexpr int spins_before_sleep = 8192;
+constexpr int free_spins_before_sleep = 131072;
 constexpr int yields_before_sleep = 128;
+// Other programs take turns on the processors when the process is switched
+// out against its will, three times or more in a 20 ms window; that is then
+// assumed for ten windows more.
+constexpr uint64_t contention_window_ms = 20;
+constexpr int64_t switches_when_contended = 3;
+constexpr int contended_windows = 10;
+static std::atomic<uint64_t> contention_sampled_at{0};
+static std::atomic<int64_t> switches_at_sample{0};
+static std::atomic<int> contended_windows_left{contended_windows};
 // Set at each search start; running helpers read it meanwhile (0: not crowded).
 static std::atomic<int> crowded{0};
 // The main thread waiting for its helpers sleeps in slices, for the clock and the input.
@@ -36,6 +47,26 @@ void WakeThread(int thread) {
   // the change made before it), or this sees it sleeping and wakes it.
   wake.sequence.fetch_add(1);
   if (wake.sleeping.load()) WakeWordSleepers(&wake.sequence);
+}
+
+// Samples the process's involuntary switches once a window; one caller at a time does.
+static bool ProcessorsUncontended() {
+  uint64_t now = MonotonicMilliseconds();
+  uint64_t sampled = contention_sampled_at.load(std::memory_order_relaxed);
+  uint64_t elapsed = now - sampled;
+  if (elapsed >= contention_window_ms &&
+      contention_sampled_at.compare_exchange_strong(sampled, now, std::memory_order_relaxed)) {
+    int64_t switches = CountInvoluntarySwitches();
+    int64_t added = switches - switches_at_sample.exchange(switches, std::memory_order_relaxed);
+    // A rate, since the last sample may be long ago (between searches).
+    int left = contended_windows_left.load(std::memory_order_relaxed);
+    if (added * static_cast<int64_t>(contention_window_ms) >= switches_when_contended * static_cast<int64_t>(elapsed))
+      left = contended_windows;
+    else if (left > 0)
+      left--;
+    contended_windows_left.store(left, std::memory_order_relaxed);
+  }
+  return contended_windows_left.load(std::memory_order_relaxed) == 0;
 }
 
 // The main thread waiting for its helpers still owns the clock and the input.
@@ -80,6 +111,7 @@ static void AwaitWork(int thread, SearchBlock* waiting_block) {
   bool polls = thread == 0 && waiting_block;
   uint64_t last_poll = polls ? MonotonicMilliseconds() : 0;
   int spins = 0;
+  int spin_limit = spins_before_sleep;
   for (int waited = 0; !WaitIsOver(thread, waiting_block); waited++) {
     if (polls && ++spins >= clock_read_spins) {
       spins = 0;
@@ -89,16 +121,20 @@ static void AwaitWork(int thread, SearchBlock* waiting_block) {
         PollWhileWaiting(waiting_block);
       }
     }
-    bool yields = crowded.load(std::memory_order_relaxed);
-    if (waited < (yields ? yields_before_sleep : spins_before_sleep)) {
-      if (yields)
+    if (crowded.load(std::memory_order_relaxed)) {
+      if (waited < yields_before_sleep) {
         YieldProcessor();
-      else
-        PauseSpin();
+        continue;
+      }
     } else {
-      SleepUntilWoken(thread, waiting_block, polls ? main_sleep_ms : -1);
-      spins = clock_read_spins;  // read the clock after every sleep
+      if (waited == spins_before_sleep && ProcessorsUncontended()) spin_limit = free_spins_before_sleep;
+      if (waited < spin_limit) {
+        PauseSpin();
+        continue;
+      }
     }
+    SleepUntilWoken(thread, waiting_block, polls ? main_sleep_ms : -1);
+    spins = clock_read_spins;  // read the clock after every sleep
   }
 }
 
