@@ -51,11 +51,12 @@ void WakeThread(int thread) {
 
 // Samples the process's involuntary switches once a window; one caller at a time does.
 static bool ProcessorsUncontended() {
+  // The sample time first: a clock read after it is never earlier.
+  uint64_t sampled = contention_sampled_at.load(std::memory_order_acquire);
   uint64_t now = MonotonicMilliseconds();
-  uint64_t sampled = contention_sampled_at.load(std::memory_order_relaxed);
   uint64_t elapsed = now - sampled;
   if (elapsed >= contention_window_ms &&
-      contention_sampled_at.compare_exchange_strong(sampled, now, std::memory_order_relaxed)) {
+      contention_sampled_at.compare_exchange_strong(sampled, now, std::memory_order_acq_rel)) {
     int64_t switches = CountInvoluntarySwitches();
     int64_t added = switches - switches_at_sample.exchange(switches, std::memory_order_relaxed);
     // A rate, since the last sample may be long ago (between searches).
