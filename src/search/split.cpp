@@ -29,9 +29,10 @@ int SplitNode(SearchBlock* block) {
   bool free_thread = false;
   for (int t = 0; t < s.thread_limit && t < 8; t++) {
     if (t == owner) continue;
+    SearchBlock* work = s.work_block[t].block.load(std::memory_order_relaxed);
     if (ThreadTakesWork(t))
       free_thread = true;
-    else if (s.work_block[t].block.load(std::memory_order_relaxed) != thread_end_marker)
+    else if (work && work != thread_end_marker)
       with_work++;
   }
   int helper_room = s.thread_limit - s.idle_reserve - 1 - with_work;
