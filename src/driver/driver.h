@@ -56,7 +56,8 @@ struct EngineState {
   alignas(64) std::atomic<int32_t> idle_threads;
   // Threads beyond the processors the process may use: that many stay idle, so
   // that no thread with work waits for a processor another of its own holds.
-  int32_t idle_reserve;
+  // Set at each search start; idle helpers read it meanwhile.
+  std::atomic<int32_t> idle_reserve;
   alignas(64) int32_t root_value_lock;
   alignas(64) int32_t output_lock;
   // Engine and search settings.

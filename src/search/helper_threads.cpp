@@ -29,8 +29,6 @@ constexpr int contended_windows = 10;
 static std::atomic<uint64_t> contention_sampled_at{0};
 static std::atomic<int64_t> switches_at_sample{0};
 static std::atomic<int> contended_windows_left{contended_windows};
-// Set at each search start; running helpers read it meanwhile (0: not crowded).
-static std::atomic<int> crowded{0};
 // The main thread waiting for its helpers sleeps in slices, for the clock and the input.
 constexpr int main_sleep_ms = 1;
 
@@ -122,7 +120,7 @@ static void AwaitWork(int thread, SearchBlock* waiting_block) {
         PollWhileWaiting(waiting_block);
       }
     }
-    if (crowded.load(std::memory_order_relaxed)) {
+    if (engine_state->idle_reserve.load(std::memory_order_relaxed) > 0) {
       if (waited < yields_before_sleep) {
         YieldProcessor();
         continue;
@@ -196,8 +194,7 @@ void HelperThreadMain(int thread) {
 
 void StartHelperThreads() {
   EngineState& s = *engine_state;
-  s.idle_reserve = std::max(std::min(s.thread_limit, 8) - CountProcessors(), 0);
-  crowded.store(s.idle_reserve > 0, std::memory_order_relaxed);
+  s.idle_reserve.store(std::max(std::min(s.thread_limit, 8) - CountProcessors(), 0), std::memory_order_relaxed);
   for (int t = 1; t < s.thread_limit && t < 8; t++) {
     if (helper_states[t].load(std::memory_order_acquire) != helper_absent) continue;
     LogPrint(128, "starting thread %d\n", t);

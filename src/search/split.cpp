@@ -22,8 +22,8 @@ static bool ThreadTakesWork(int thread) {
 int SplitNode(SearchBlock* block) {
   EngineState& s = *engine_state;
   TakeSpinLock(&s.thread_table_lock);
-  // Threads with work, this one among them: with more threads than processors,
-  // no more than there are processors get work.
+  // The other threads that hold work: with more threads than processors, no
+  // more threads hold work than there are processors.
   int owner = block->owner_thread;
   int with_work = 0;
   bool free_thread = false;
